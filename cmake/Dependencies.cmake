@@ -1,0 +1,29 @@
+# Finds the libraries of the platform layer and the tests. scripts/install-deps installs them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+find_package(PNG REQUIRED)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+
+# Only wxBase: the program uses wxWidgets for strings, file names, locale and the
+# single-instance checker, never for windows, so no GTK is linked or initialised.
+find_program(WX_CONFIG wx-config REQUIRED)
+execute_process(COMMAND ${WX_CONFIG} --cxxflags base OUTPUT_VARIABLE WX_CXXFLAGS OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${WX_CONFIG} --libs base OUTPUT_VARIABLE WX_LIBS OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(WX_CXXFLAGS UNIX_COMMAND "${WX_CXXFLAGS}")
+separate_arguments(WX_LIBS UNIX_COMMAND "${WX_LIBS}")
+add_library(kx_wxbase INTERFACE)
+target_compile_options(kx_wxbase INTERFACE ${WX_CXXFLAGS})
+target_link_libraries(kx_wxbase INTERFACE ${WX_LIBS})
+
+if(KX_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(KX_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
