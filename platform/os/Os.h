@@ -6,6 +6,7 @@
 #include "os/WinTypes.h"
 
 #include <string>
+#include <string_view>
 
 // Writes the running executable's full path into buffer (at most size characters including
 // the terminator; a longer path is cut and still terminated). Returns the characters written,
@@ -13,8 +14,8 @@
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
 // The user's documents folder without a trailing separator: the XDG documents folder when one
-// is configured, else $HOME/Documents. Empty when it cannot be determined (no home, or wx not
-// initialised).
+// is configured, else $HOME/Documents, created when it does not exist yet. Empty when it
+// cannot be determined (no home, or wxWidgets not initialised).
 std::wstring GetPersonalFolderPath();
 
 // Creates one folder. TRUE on success; otherwise FALSE and GetLastError() gives the system
@@ -33,6 +34,11 @@ constexpr UINT MB_ICONWARNING = 0x30;
 constexpr UINT MB_ICONERROR = 0x10;
 constexpr int IDOK = 1;
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+// Wide text (UTF-32 here) to and from the UTF-8 that file-system calls take. Invalid code
+// points become U+FFFD.
+std::string ToUtf8(std::wstring_view text);
+std::wstring FromUtf8(std::string_view text);
 
 // The native path separator, where the original wrote a backslash.
 constexpr wchar_t kPathSeparator = L'/';
