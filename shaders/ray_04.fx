@@ -1,0 +1,187 @@
+// ray_04: the effect that draws Kestrelix's radiograph. tools/fxbuild turns this text into
+// "ray_04.fxo" beside the executable; the engine (src/cDRR_Engine*) loads it, sets the
+// parameters below by name and runs passes 0 to 6 of the first technique that links:
+//   0 entry points   box front faces  -> entry target: the ray's entry, volume texture space
+//   1 directions     box back faces   -> direction target: unit direction + length to the exit
+//   2 sum march      collimator fan   -> accumulation target, added: 12 samples per pass
+//   6 maximum march  collimator fan   -> accumulation target, maximum: 8 samples per pass
+//   3 termination    collimator fan   -> depth only, for rays that ended before uStart
+//   4 film           film quad        -> film target, linear
+//   5 film + curve   film quad        -> film target, through the film curve tHD
+// Distances along a ray are in volume texture space, where the march length 1.7321 spans the
+// unit cube's diagonal. The engine sets every render state; no pass sets any.
+
+@parameters
+uniform mat4 matWorldViewProj;
+uniform sampler3D tVDS;
+uniform sampler2D tEPT;
+uniform sampler2D tDIR;
+uniform sampler2D tRES;
+uniform sampler2D tHD;
+uniform sampler2D tILS;
+uniform float uWindowSize;
+uniform float uIntensity;
+uniform float uStart;
+uniform float uDelta;
+uniform vec4 uV1;
+uniform vec4 uV2;
+uniform vec4 uV3;
+uniform vec4 uV4;
+uniform vec4 uFilmColourCast;
+
+@sampler tVDS filter=linear address=clamp
+@sampler tEPT filter=point address=clamp
+@sampler tDIR filter=point address=clamp
+@sampler tRES filter=linear address=border
+@sampler tHD filter=linear address=clamp
+@sampler tILS filter=point address=clamp
+
+@common
+// The texel of an earlier target that lies under a fragment (gl_FragCoord, which only fragment
+// stages have, is passed in).
+vec2 targetCoord(vec4 fragCoord) { return fragCoord.xy / uWindowSize; }
+
+// A pixel has a ray when pass 1 wrote a unit direction there; the clear colour and a ray of
+// zero length carry none.
+bool hasRay(vec4 direction) { return direction.w > 0.0 && dot(direction.xyz, direction.xyz) > 0.25; }
+
+// Where this pixel's samples sit within a step, 0 to 1. The ray-step table holds steps of
+// (0.95 + r / 327670) / m for a uniform r and the volume's largest side m, so its texels, tiled
+// one per pixel, give back r / 32767. Different phases in neighbouring pixels turn the rings
+// that a fixed sample comb prints on smooth surfaces into fine noise.
+float stepPhase(vec4 fragCoord) {
+    ivec2 tableSide = textureSize(tILS, 0);
+    float stepLength = texelFetch(tILS, ivec2(fragCoord.xy) % tableSide, 0).r;
+    ivec3 voxels = textureSize(tVDS, 0);
+    float largestSide = float(max(voxels.x, max(voxels.y, voxels.z)));
+    return clamp((stepLength * largestSide - 0.95) * 10.0, 0.0, 0.999);
+}
+
+// Physical length of one texture-space step along the ray relative to the box's largest side
+// (uV1 holds the box size). A non-cubic box is thinner along some axes than its texture space
+// suggests; for a cubic box the ratio is exactly 1.
+float stepWeight(vec3 direction) {
+    float largestSide = max(uV1.x, max(uV1.y, uV1.z));
+    vec3 relative = uV1.xyz / largestSide;
+    return length(direction * relative) / length(direction);
+}
+
+float sampleDistance(int k, float phase) { return uStart + (float(k) + phase) * uDelta; }
+
+// The accumulated value at this film texel: the point between the detector's projected corners
+// uV1 (0, 0), uV2 (1, 0), uV3 (1, 1) and uV4 (0, 1), clamped to the film's range. Outside the
+// accumulated image the border gives black.
+float filmExposure(vec2 filmCoord) {
+    vec2 top = mix(uV1.xy, uV2.xy, filmCoord.x);
+    vec2 bottom = mix(uV4.xy, uV3.xy, filmCoord.x);
+    return clamp(texture(tRES, mix(top, bottom, filmCoord.y)).r, 0.0, 1.0);
+}
+
+// Opaque, so a saved radiograph has no transparent film.
+vec4 tint(float value) { return vec4(value * uFilmColourCast.rgb, 1.0); }
+
+@vertex volumeVS
+layout(location = 0) in vec3 inPosition;
+layout(location = 2) in vec3 inTexCoord;
+out vec3 vTexCoord;
+void main() {
+    vTexCoord = inTexCoord;
+    gl_Position = matWorldViewProj * vec4(inPosition, 1.0);
+}
+
+@vertex filmVS
+layout(location = 0) in vec3 inPosition;
+layout(location = 2) in vec2 inTexCoord;
+out vec2 vFilmCoord;
+void main() {
+    vFilmCoord = inTexCoord;
+    gl_Position = matWorldViewProj * vec4(inPosition, 1.0);
+}
+
+@fragment entryFS
+in vec3 vTexCoord;
+out vec4 outColour;
+void main() { outColour = vec4(vTexCoord, 1.0); }
+
+@fragment directionFS
+in vec3 vTexCoord;
+out vec4 outColour;
+void main() {
+    vec3 ray = vTexCoord - texture(tEPT, targetCoord(gl_FragCoord)).xyz;
+    float rayLength = length(ray);
+    outColour = rayLength > 0.0 ? vec4(ray / rayLength, rayLength) : vec4(0.0);
+}
+
+// No discard in the marches: it would keep the rasteriser from rejecting terminated rays by
+// their depth before shading them. A pixel without a ray adds 0, which neither blend notices.
+@fragment sumFS
+in vec3 vTexCoord;
+out vec4 outColour;
+void main() {
+    vec2 coord = targetCoord(gl_FragCoord);
+    vec4 direction = texture(tDIR, coord);
+    float sum = 0.0;
+    if (hasRay(direction)) {
+        vec3 entry = texture(tEPT, coord).xyz;
+        float phase = stepPhase(gl_FragCoord);
+        for (int k = 0; k < 12; ++k) {
+            float t = sampleDistance(k, phase);
+            if (t <= direction.w) sum += texture(tVDS, entry + t * direction.xyz).r;
+        }
+        sum *= stepWeight(direction.xyz) * uIntensity;
+    }
+    outColour = vec4(sum, sum, sum, 0.0);
+}
+
+@fragment maximumFS
+in vec3 vTexCoord;
+out vec4 outColour;
+void main() {
+    vec2 coord = targetCoord(gl_FragCoord);
+    vec4 direction = texture(tDIR, coord);
+    float brightest = 0.0;
+    if (hasRay(direction)) {
+        vec3 entry = texture(tEPT, coord).xyz;
+        float phase = stepPhase(gl_FragCoord);
+        for (int k = 0; k < 8; ++k) {
+            float t = sampleDistance(k, phase);
+            if (t <= direction.w) brightest = max(brightest, texture(tVDS, entry + t * direction.xyz).r);
+        }
+        brightest *= uIntensity;
+    }
+    outColour = vec4(brightest, brightest, brightest, 0.0);
+}
+
+// A ray that ended before this pass's start gets the fan's depth, so the greater test of the
+// later passes skips it; a ray that goes on leaves the depth alone.
+@fragment terminationFS
+in vec3 vTexCoord;
+out vec4 outColour;
+void main() {
+    vec4 direction = texture(tDIR, targetCoord(gl_FragCoord));
+    if (hasRay(direction) && direction.w >= uStart) discard;
+    outColour = vec4(0.0);
+}
+
+@fragment filmFS
+in vec2 vFilmCoord;
+out vec4 outColour;
+void main() { outColour = tint(filmExposure(vFilmCoord)); }
+
+@fragment filmCurveFS
+in vec2 vFilmCoord;
+out vec4 outColour;
+void main() {
+    // Texel centres of the 256-entry curve, so 0 and 1 read its first and last entries.
+    float curve = texture(tHD, vec2((filmExposure(vFilmCoord) * 255.0 + 0.5) / 256.0, 0.5)).r;
+    outColour = tint(curve);
+}
+
+@technique drr
+pass 0 volumeVS entryFS
+pass 1 volumeVS directionFS
+pass 2 volumeVS sumFS
+pass 3 volumeVS terminationFS
+pass 4 filmVS filmFS
+pass 5 filmVS filmCurveFS
+pass 6 volumeVS maximumFS
