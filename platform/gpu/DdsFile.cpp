@@ -15,7 +15,6 @@
 #include <new>
 #include <optional>
 #include <random>
-#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -376,11 +375,13 @@ HRESULT readDdsVolume(const std::string& utf8Path, DdsVolume* out, std::string* 
     volume.width = layout.width;
     volume.height = layout.height;
     volume.depth = layout.depth;
+    const std::uint64_t voxelBytes = layout.rowBytes * layout.height * layout.depth;  // at most *span
     try {
-        volume.voxels.resize(static_cast<std::size_t>(layout.rowBytes * layout.height * layout.depth));
+        if (voxelBytes > volume.voxels.max_size()) {
+            throw std::bad_alloc();
+        }
+        volume.voxels.resize(static_cast<std::size_t>(voxelBytes));
     } catch (const std::bad_alloc&) {
-        return fail(error, E_OUTOFMEMORY, utf8Path, "no memory for " + dims + " voxels");
-    } catch (const std::length_error&) {
         return fail(error, E_OUTOFMEMORY, utf8Path, "no memory for " + dims + " voxels");
     }
     if (!readTopLevel(in, layout, volume.voxels)) {
