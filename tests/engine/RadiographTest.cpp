@@ -1,0 +1,237 @@
+// The rendered radiograph against the CPU reference, on phantoms built here: a uniform box (sum
+// proportional to the chord), a flat box (steps weighted by physical length), a smooth dense
+// sphere off the centre (moving and magnifying with OID), the maximum mode, round and
+// rectangular fields, a pitched and rolled detector, and the film curve. Differences are counted
+// in steps of 1/255, the film's resolution.
+#include "EngineFixture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kxengine {
+namespace {
+
+constexpr int kVoxels = 64;
+constexpr double kStep = 1.0 / 255.0;
+
+std::uint8_t uniformValue(int, int, int) { return 200; }
+
+// A ball of radius 10 voxels at (40, 32, 22), off the centre in x and z, with a soft edge of
+// about three voxels so that trilinear sampling sees no step.
+std::uint8_t sphereValue(int x, int y, int z) {
+    const double r = std::sqrt((x - 40.0) * (x - 40.0) + (y - 32.0) * (y - 32.0) + (z - 22.0) * (z - 22.0));
+    return static_cast<std::uint8_t>(std::lround(255.0 * std::clamp((10.0 - r) / 3.0 + 0.5, 0.0, 1.0)));
+}
+
+struct Difference {
+    double worst = 0, mean = 0;
+    int compared = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Difference& d) {
+    return out << "worst " << d.worst / kStep << " steps, mean " << d.mean / kStep << " steps over " << d.compared
+               << " pixels";
+}
+
+Difference compareAccumulation(const std::vector<float>& gpu, const std::vector<kxref::AccumulatedPixel>& reference) {
+    Difference d;
+    double total = 0;
+    for (size_t i = 0; i < gpu.size(); ++i) {
+        if (reference[i].edge) continue;
+        const double e = std::abs(gpu[i] - reference[i].value);
+        d.worst = std::max(d.worst, e);
+        total += e;
+        ++d.compared;
+    }
+    d.mean = total / std::max(d.compared, 1);
+    return d;
+}
+
+// The film's red channel carries the grey times the tint 0.95, its blue channel the grey itself.
+Difference compareFilm(const FilmImage& gpu, const std::vector<kxref::FilmPixel>& reference) {
+    Difference d;
+    double total = 0;
+    for (int y = 0; y < gpu.side; ++y) {
+        for (int x = 0; x < gpu.side; ++x) {
+            const kxref::FilmPixel& r = reference[static_cast<size_t>(y) * gpu.side + x];
+            if (r.edge) continue;
+            const double e = std::max(std::abs(gpu.red(x, y) * kStep - r.grey * 0.95),
+                                      std::abs(gpu.blue(x, y) * kStep - r.grey));
+            d.worst = std::max(d.worst, e);
+            total += e;
+            ++d.compared;
+        }
+    }
+    d.mean = total / std::max(d.compared, 1);
+    return d;
+}
+
+class RadiographTest : public EngineTest {
+protected:
+    struct Rendered {
+        EnginePtr engine;
+        std::vector<kxref::AccumulatedPixel> reference;
+        std::vector<float> accumulation;
+        FilmImage film;
+    };
+
+    Rendered render(const std::wstring& stem, kxref::Setup setup) {
+        Rendered out;
+        out.engine = createLoadedEngine(stem, setup);
+        out.engine->render();
+        setup.stepTable = readStepTable(*out.engine);
+        out.reference = kxref::accumulate(setup, readUploadedVolume(*out.engine));
+        out.accumulation = readAccumulation(*out.engine);
+        out.film = readFilm(*out.engine);
+        return out;
+    }
+
+    std::wstring box(const std::string& dat = "0.25 0.25 0.25 0.25 0.25 0.25 0 0 0") {
+        return writeBodyPart("box", kVoxels, kVoxels, kVoxels, uniformValue, dat);
+    }
+    std::wstring sphere() {
+        return writeBodyPart("sphere", kVoxels, kVoxels, kVoxels, sphereValue, "0.25 0.25 0.25 0.25 0.25 0.25 0 0 0");
+    }
+};
+
+void expectClose(const Difference& d, double worstSteps, double meanSteps) {
+    EXPECT_GT(d.compared, 0);
+    EXPECT_LE(d.worst, worstSteps * kStep) << d;
+    EXPECT_LE(d.mean, meanSteps * kStep) << d;
+}
+
+TEST_F(RadiographTest, UniformBoxSumFollowsTheChord) {
+    kxref::Setup setup;
+    setup.intensity = 0.004f;
+    Rendered r = render(box(), setup);
+    expectClose(compareAccumulation(r.accumulation, r.reference), 3, 0.3);
+    expectClose(compareFilm(r.film, kxref::film(setup, r.reference)), 3, 0.6);
+
+    // The sum per unit of chord is the same for every ray, to within one sample of the comb.
+    const auto perChord = [&](int x, int y) {
+        return r.accumulation[static_cast<size_t>(y) * setup.side + x] / kxref::chordLength(setup, x, y);
+    };
+    const double centre = perChord(128, 128);
+    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{250, 20}, std::pair{60, 200}})
+        EXPECT_NEAR(perChord(x, y) / centre, 1.0, 0.015) << x << "," << y;
+}
+
+TEST_F(RadiographTest, FlatBoxWeighsStepsByTheirPhysicalLength) {
+    // Half as deep along the beam as it is wide: a ray straight through crosses one texture unit
+    // but only half the box's largest side.
+    kxref::Setup setup;
+    setup.intensity = 0.004f;
+    setup.boxExtent = setup.boxSize = {0.25, 0.125, 0.25};
+    Rendered flat = render(box("0.25 0.125 0.25 0.25 0.125 0.25 0 0 0"), setup);
+    expectClose(compareAccumulation(flat.accumulation, flat.reference), 3, 0.3);
+    const float centre = flat.accumulation[128 * 256 + 128];
+    const double unweighted = 0.004 * (199.0 / 255.0) * 300.0 / 1.7321;  // samples per texture unit
+    EXPECT_NEAR(centre / unweighted, 0.5, 0.01);
+}
+
+TEST_F(RadiographTest, SphereMovesAndMagnifiesWithTheObjectDistance) {
+    kxref::Setup setup;
+    setup.intensity = 0.015f;
+    // Centre of the blob's brightness, relative to the image centre.
+    const auto offset = [](const FilmImage& film) {
+        double sum = 0, sx = 0, sy = 0;
+        for (int y = 0; y < film.side; ++y)
+            for (int x = 0; x < film.side; ++x) {
+                const double v = film.blue(x, y);
+                sum += v;
+                sx += v * (x + 0.5);
+                sy += v * (y + 0.5);
+            }
+        return std::pair{sx / sum - film.side / 2.0, sy / sum - film.side / 2.0};
+    };
+    Rendered atDetector = render(sphere(), setup);
+    expectClose(compareAccumulation(atDetector.accumulation, atDetector.reference), 3, 0.3);
+    setup.oid = 30;
+    Rendered raised = render(sphere(), setup);
+    expectClose(compareAccumulation(raised.accumulation, raised.reference), 3, 0.3);
+    expectClose(compareFilm(raised.film, kxref::film(setup, raised.reference)), 3, 0.6);
+
+    // The ball's centre lies in the volume's middle plane, so OID 0 shows it at scale 1 and
+    // OID 30 at SID / (SID - OID). Screen right is world -x: the ball (at +x) sits left.
+    const auto [x0, y0] = offset(atDetector.film);
+    const auto [x1, y1] = offset(raised.film);
+    EXPECT_LT(x0, -20.0);
+    EXPECT_LT(y0, -10.0);
+    EXPECT_NEAR(x1 / x0, 100.0 / 70.0, 0.03);
+    EXPECT_NEAR(y1 / y0, 100.0 / 70.0, 0.03);
+}
+
+TEST_F(RadiographTest, MaximumModeKeepsTheBrightestVoxel) {
+    kxref::Setup setup;
+    setup.accumulationMode = 2;
+    setup.intensity = 1.0f;
+    Rendered r = render(sphere(), setup);
+    expectClose(compareAccumulation(r.accumulation, r.reference), 3, 0.3);
+    const float brightest = *std::max_element(r.accumulation.begin(), r.accumulation.end());
+    EXPECT_NEAR(brightest, 254.0f / 255.0f, 1.5 * kStep);
+}
+
+TEST_F(RadiographTest, CollimationMarchesOnlyInsideTheField) {
+    for (int shape : {0, 1}) {
+        SCOPED_TRACE(shape == 0 ? "round" : "rectangular");
+        kxref::Setup setup;
+        setup.intensity = 0.004f;
+        setup.collimatorShape = shape;
+        setup.collX = 0.08;
+        setup.collY = 0.05;
+        Rendered r = render(box(), setup);
+        expectClose(compareAccumulation(r.accumulation, r.reference), 3, 0.3);
+        int inside = 0, outside = 0;
+        for (size_t i = 0; i < r.reference.size(); ++i) {
+            if (r.reference[i].edge) continue;
+            if (r.reference[i].inField) {
+                ++inside;
+                EXPECT_GT(r.accumulation[i], 0.3f);
+            } else {
+                ++outside;
+                EXPECT_EQ(r.accumulation[i], 0.0f);
+            }
+        }
+        // The field covers 0.16 x 0.1 of the 0.25 x 0.25 view, less for the ellipse.
+        const double share = static_cast<double>(inside) / (inside + outside);
+        EXPECT_NEAR(share, shape == 0 ? 0.7854 * 0.256 : 0.256, 0.02);
+    }
+}
+
+TEST_F(RadiographTest, TiltedDetectorResamplesThroughItsCorners) {
+    kxref::Setup setup;
+    setup.intensity = 0.015f;
+    setup.detectorPitch = 20;
+    setup.detectorRoll = 15;
+    Rendered r = render(sphere(), setup);
+    expectClose(compareFilm(r.film, kxref::film(setup, r.reference)), 3, 0.6);
+}
+
+TEST_F(RadiographTest, FilmCurveMapsTheExposure) {
+    for (bool curve : {false, true}) {
+        SCOPED_TRACE(curve ? "curve" : "linear");
+        kxref::Setup setup;
+        setup.intensity = 0.015f;
+        setup.applyFilmCurve = curve;
+        Rendered r = render(sphere(), setup);
+        expectClose(compareFilm(r.film, kxref::film(setup, r.reference)), 3, 0.6);
+    }
+}
+
+// Soft tissue at a low intensity adds less than half a film step per march pass. Summed in
+// floats it still shows; 8-bit blending would have dropped every pass.
+TEST_F(RadiographTest, FaintPassesStillAddUp) {
+    kxref::Setup setup;
+    setup.intensity = 0.0035608960f;  // intensity slider 25
+    const std::wstring stem = writeBodyPart("soft", kVoxels, kVoxels, kVoxels, [](int, int, int) { return std::uint8_t{12}; },
+                                            "0.25 0.25 0.25 0.25 0.25 0.25 0 0 0");
+    Rendered r = render(stem, setup);
+    const float perPass = 12.0f * (11.0f / 255.0f) * setup.intensity;
+    ASSERT_LT(perPass, 0.5 * kStep);
+    expectClose(compareAccumulation(r.accumulation, r.reference), 0.5, 0.2);
+    expectClose(compareFilm(r.film, kxref::film(setup, r.reference)), 1, 0.6);
+    EXPECT_GE(r.film.blue(128, 128), 5);
+}
+
+}  // namespace
+}  // namespace kxengine
