@@ -27,7 +27,7 @@ struct Dx10Header {
     std::uint32_t arraySize = 1;
 };
 
-struct DdsSpec {
+struct HeaderFields {
     std::uint32_t magic = 0x20534444;  // "DDS "
     std::uint32_t headerSize = 124;
     std::uint32_t flags = kDefaultFlags;
@@ -52,42 +52,42 @@ void append32(std::string& bytes, std::uint32_t value) {
     }
 }
 
-// A file for `spec` whose voxels are `voxels` (tightly packed), each row stretched to the pitch
+// A file for `fields` whose voxels are `voxels` (tightly packed), each row stretched to the pitch
 // with 0xEE bytes.
-std::string makeDds(const DdsSpec& spec, const std::string& voxels) {
+std::string makeDds(const HeaderFields& fields, const std::string& voxels) {
     std::string bytes;
-    append32(bytes, spec.magic);
-    append32(bytes, spec.headerSize);
-    append32(bytes, spec.flags);
-    append32(bytes, spec.height);
-    append32(bytes, spec.width);
-    append32(bytes, spec.rowPitch());
-    append32(bytes, spec.depth);
+    append32(bytes, fields.magic);
+    append32(bytes, fields.headerSize);
+    append32(bytes, fields.flags);
+    append32(bytes, fields.height);
+    append32(bytes, fields.width);
+    append32(bytes, fields.rowPitch());
+    append32(bytes, fields.depth);
     append32(bytes, 1);  // mip levels
     bytes.append(44, '\0');
-    append32(bytes, spec.pixelFormatSize);
-    append32(bytes, spec.pixelFormatFlags);
-    append32(bytes, spec.fourCc);
-    append32(bytes, spec.bitCount);
-    append32(bytes, spec.redMask);
+    append32(bytes, fields.pixelFormatSize);
+    append32(bytes, fields.pixelFormatFlags);
+    append32(bytes, fields.fourCc);
+    append32(bytes, fields.bitCount);
+    append32(bytes, fields.redMask);
     append32(bytes, 0);  // green, blue and alpha masks
     append32(bytes, 0);
     append32(bytes, 0);
     append32(bytes, 0x1000);  // DDSCAPS_TEXTURE
-    append32(bytes, spec.caps2);
+    append32(bytes, fields.caps2);
     bytes.append(12, '\0');
-    if (spec.dx10) {
-        append32(bytes, spec.dx10->format);
-        append32(bytes, spec.dx10->dimension);
+    if (fields.dx10) {
+        append32(bytes, fields.dx10->format);
+        append32(bytes, fields.dx10->dimension);
         append32(bytes, 0);
-        append32(bytes, spec.dx10->arraySize);
+        append32(bytes, fields.dx10->arraySize);
         append32(bytes, 0);
     }
-    const std::size_t row = spec.rowBytes();
+    const std::size_t row = fields.rowBytes();
     for (std::size_t at = 0; row != 0 && at < voxels.size(); at += row) {
         bytes.append(voxels, at, row);
-        if (spec.rowPitch() > row) {
-            bytes.append(spec.rowPitch() - row, '\xEE');
+        if (fields.rowPitch() > row) {
+            bytes.append(fields.rowPitch() - row, '\xEE');
         }
     }
     return bytes;
@@ -101,11 +101,11 @@ std::string countingBytes(std::size_t n) {
     return bytes;
 }
 
-DdsSpec l16Spec() {
-    DdsSpec spec;
-    spec.bitCount = 16;
-    spec.redMask = 0xFFFF;
-    return spec;
+HeaderFields l16Fields() {
+    HeaderFields fields;
+    fields.bitCount = 16;
+    fields.redMask = 0xFFFF;
+    return fields;
 }
 
 DdsVolume sentinelVolume() {
@@ -136,19 +136,19 @@ TEST(DdsFileTest, WrittenVolumesReadBackAndMatchTheFormat) {
     kxtest::TempDir dir;
     struct Case {
         const char* name;
-        DdsSpec spec;
+        HeaderFields fields;
         D3DFORMAT format;
     };
-    const Case cases[] = {{"L8", DdsSpec{}, D3DFMT_L8}, {"L16", l16Spec(), D3DFMT_L16}};
+    const Case cases[] = {{"L8", HeaderFields{}, D3DFMT_L8}, {"L16", l16Fields(), D3DFMT_L16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string voxels = countingBytes(c.spec.rowBytes() * c.spec.height * c.spec.depth);
+        const std::string voxels = countingBytes(c.fields.rowBytes() * c.fields.height * c.fields.depth);
         const DdsVolume volume{c.format, 3, 2, 4, {voxels.begin(), voxels.end()}};
         const std::string path = (dir / (std::string(c.name) + ".dds")).string();
 
         std::string error;
         ASSERT_EQ(writeDdsVolume(path, volume, &error), S_OK) << error;
-        EXPECT_EQ(kxtest::readFileBytes(path), makeDds(c.spec, voxels));
+        EXPECT_EQ(kxtest::readFileBytes(path), makeDds(c.fields, voxels));
 
         DdsVolume read;
         ASSERT_EQ(readDdsVolume(path, &read, &error), S_OK) << error;
@@ -161,15 +161,15 @@ TEST(DdsFileTest, ReadsTheTopLevelOfFilesOtherWritersMake) {
     kxtest::TempDir dir;
     const std::string l8 = countingBytes(3 * 2 * 4);
     const std::string l16 = countingBytes(6 * 2 * 4);
-    DdsSpec padded;
+    HeaderFields padded;
     padded.pitch = 8;
-    DdsSpec pitchWithoutFlag;
+    HeaderFields pitchWithoutFlag;
     pitchWithoutFlag.flags &= ~kPitchFlag;
-    DdsSpec dx10r8;
+    HeaderFields dx10r8;
     dx10r8.pixelFormatFlags = kFourCc;
     dx10r8.fourCc = 0x30315844;  // "DX10"
     dx10r8.dx10 = Dx10Header{};
-    DdsSpec dx10r16 = dx10r8;
+    HeaderFields dx10r16 = dx10r8;
     dx10r16.dx10->format = 56;  // R16_UNORM
 
     struct Case {
@@ -182,7 +182,7 @@ TEST(DdsFileTest, ReadsTheTopLevelOfFilesOtherWritersMake) {
         {"row padding is skipped", makeDds(padded, l8), D3DFMT_L8, l8},
         // Without DDSD_PITCH the pitch field means nothing and rows are tight.
         {"pitch field without its flag", makeDds(pitchWithoutFlag, l8).replace(20, 4, "\x63\0\0\0", 4), D3DFMT_L8, l8},
-        {"smaller mip levels after the top", makeDds(DdsSpec{}, l8) + std::string(6, 'm'), D3DFMT_L8, l8},
+        {"smaller mip levels after the top", makeDds(HeaderFields{}, l8) + std::string(6, 'm'), D3DFMT_L8, l8},
         {"last row without padding", makeDds(padded, l8).substr(0, 128 + 7 * 8 + 3), D3DFMT_L8, l8},
         {"DX10 R8_UNORM", makeDds(dx10r8, l8), D3DFMT_L8, l8},
         {"DX10 R16_UNORM", makeDds(dx10r16, l16), D3DFMT_L16, l16},
@@ -202,20 +202,20 @@ TEST(DdsFileTest, ReadsTheTopLevelOfFilesOtherWritersMake) {
 
 TEST(DdsFileTest, RefusesMalformedFilesWithAClearReasonAndLeavesTheOutputAlone) {
     const std::string voxels = countingBytes(3 * 2 * 4);
-    const std::string good = makeDds(DdsSpec{}, voxels);
+    const std::string good = makeDds(HeaderFields{}, voxels);
     const auto with = [&](auto change) {
-        DdsSpec spec;
-        change(spec);
-        return makeDds(spec, voxels);
+        HeaderFields fields;
+        change(fields);
+        return makeDds(fields, voxels);
     };
-    DdsSpec dx10;
+    HeaderFields dx10;
     dx10.pixelFormatFlags = kFourCc;
     dx10.fourCc = 0x30315844;
     dx10.dx10 = Dx10Header{};
     const auto withDx10 = [&](auto change) {
-        DdsSpec spec = dx10;
-        change(spec);
-        return makeDds(spec, voxels);
+        HeaderFields fields = dx10;
+        change(fields);
+        return makeDds(fields, voxels);
     };
 
     struct Case {
@@ -226,34 +226,34 @@ TEST(DdsFileTest, RefusesMalformedFilesWithAClearReasonAndLeavesTheOutputAlone) 
     const Case cases[] = {
         {"empty file", "", "truncated: the header needs 128 bytes, the file has 0"},
         {"header cut short", good.substr(0, 100), "truncated: the header needs 128 bytes, the file has 100"},
-        {"bad magic", with([](DdsSpec& s) { s.magic = 0x21534444; }), "not a DDS file"},
-        {"header size", with([](DdsSpec& s) { s.headerSize = 123; }), "header size 123, expected 124"},
-        {"pixel-format size", with([](DdsSpec& s) { s.pixelFormatSize = 31; }), "pixel-format size 31, expected 32"},
-        {"no depth flag", with([](DdsSpec& s) { s.flags &= ~kDepthFlag; }), "not a volume texture"},
-        {"a 2-D texture", with([](DdsSpec& s) { s.caps2 = 0; }), "not a volume texture"},
-        {"DXT1", with([](DdsSpec& s) { s.pixelFormatFlags = kFourCc; s.fourCc = 0x31545844; }), "unsupported pixel format"},
-        {"RGB", with([](DdsSpec& s) { s.pixelFormatFlags = kRgb; s.bitCount = 32; }), "unsupported pixel format"},
-        {"L8 with a partial mask", with([](DdsSpec& s) { s.redMask = 0xF0; }), "unsupported pixel format"},
-        {"A8L8", with([](DdsSpec& s) { s.pixelFormatFlags = kLuminance | kAlphaPixels; s.bitCount = 16; }),
+        {"bad magic", with([](HeaderFields& s) { s.magic = 0x21534444; }), "not a DDS file"},
+        {"header size", with([](HeaderFields& s) { s.headerSize = 123; }), "header size 123, expected 124"},
+        {"pixel-format size", with([](HeaderFields& s) { s.pixelFormatSize = 31; }), "pixel-format size 31, expected 32"},
+        {"no depth flag", with([](HeaderFields& s) { s.flags &= ~kDepthFlag; }), "not a volume texture"},
+        {"a 2-D texture", with([](HeaderFields& s) { s.caps2 = 0; }), "not a volume texture"},
+        {"DXT1", with([](HeaderFields& s) { s.pixelFormatFlags = kFourCc; s.fourCc = 0x31545844; }), "unsupported pixel format"},
+        {"RGB", with([](HeaderFields& s) { s.pixelFormatFlags = kRgb; s.bitCount = 32; }), "unsupported pixel format"},
+        {"L8 with a partial mask", with([](HeaderFields& s) { s.redMask = 0xF0; }), "unsupported pixel format"},
+        {"A8L8", with([](HeaderFields& s) { s.pixelFormatFlags = kLuminance | kAlphaPixels; s.bitCount = 16; }),
          "unsupported pixel format"},
-        {"16 bits with an 8-bit mask", with([](DdsSpec& s) { s.bitCount = 16; }), "unsupported pixel format"},
-        {"zero width", with([](DdsSpec& s) { s.width = 0; }), "zero dimension (0 x 2 x 4)"},
-        {"zero height", with([](DdsSpec& s) { s.height = 0; }), "zero dimension (3 x 0 x 4)"},
-        {"zero depth", with([](DdsSpec& s) { s.depth = 0; }), "zero dimension (3 x 2 x 0)"},
+        {"16 bits with an 8-bit mask", with([](HeaderFields& s) { s.bitCount = 16; }), "unsupported pixel format"},
+        {"zero width", with([](HeaderFields& s) { s.width = 0; }), "zero dimension (0 x 2 x 4)"},
+        {"zero height", with([](HeaderFields& s) { s.height = 0; }), "zero dimension (3 x 0 x 4)"},
+        {"zero depth", with([](HeaderFields& s) { s.depth = 0; }), "zero dimension (3 x 2 x 0)"},
         {"overflowing dimensions",
-         with([](DdsSpec& s) { s = l16Spec(); s.flags &= ~kPitchFlag; s.width = s.height = s.depth = 0xFFFFFFFF; }),
+         with([](HeaderFields& s) { s = l16Fields(); s.flags &= ~kPitchFlag; s.width = s.height = s.depth = 0xFFFFFFFF; }),
          "dimensions 4294967295 x 4294967295 x 4294967295 are too large"},
-        {"huge dimensions", with([](DdsSpec& s) { s.width = s.height = s.depth = 65536; }),
+        {"huge dimensions", with([](HeaderFields& s) { s.width = s.height = s.depth = 65536; }),
          "65536 x 65536 x 65536 voxels need 281474976710656 bytes, the file holds 24"},
         {"voxels one byte short", good.substr(0, good.size() - 1), "3 x 2 x 4 voxels need 24 bytes, the file holds 23"},
-        {"pitch shorter than a row", with([](DdsSpec& s) { s.pitch = 2; }), "row pitch 2 is shorter than a row of 3"},
-        {"padding the file lacks", makeDds(DdsSpec{}, voxels).replace(20, 4, "\x08\0\0\0", 4),
+        {"pitch shorter than a row", with([](HeaderFields& s) { s.pitch = 2; }), "row pitch 2 is shorter than a row of 3"},
+        {"padding the file lacks", makeDds(HeaderFields{}, voxels).replace(20, 4, "\x08\0\0\0", 4),
          "3 x 2 x 4 voxels need 59 bytes, the file holds 24"},
         {"DX10 header cut short", makeDds(dx10, "").substr(0, 140),
          "truncated: the DX10 header extension needs 148 bytes, the file has 140"},
-        {"DX10 2-D texture", withDx10([](DdsSpec& s) { s.dx10->dimension = 3; }), "not a volume texture"},
-        {"DX10 texture array", withDx10([](DdsSpec& s) { s.dx10->arraySize = 2; }), "not a volume texture"},
-        {"DX10 RGBA", withDx10([](DdsSpec& s) { s.dx10->format = 28; }), "unsupported DX10 format 28"},
+        {"DX10 2-D texture", withDx10([](HeaderFields& s) { s.dx10->dimension = 3; }), "not a volume texture"},
+        {"DX10 texture array", withDx10([](HeaderFields& s) { s.dx10->arraySize = 2; }), "not a volume texture"},
+        {"DX10 RGBA", withDx10([](HeaderFields& s) { s.dx10->format = 28; }), "unsupported DX10 format 28"},
     };
 
     kxtest::TempDir dir;
