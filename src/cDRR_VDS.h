@@ -54,7 +54,7 @@ public:
     int m_transferLUT[kTransferEntries];
 
 private:
-    bool gpuVolumeMatchesFile() const;
+    bool gpuVolumeFits() const;
     void ensureGpuVolume();
     void upload();
 };
