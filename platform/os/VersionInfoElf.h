@@ -1,0 +1,24 @@
+// Reads one named section's bytes out of an ELF executable file, for the version calls
+// (VersionInfo.h). Only 64-bit little-endian files are understood, which covers the desktop
+// platforms Kestrelix builds for.
+#pragma once
+
+#include "os/WinTypes.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace versioninfo {
+
+// The bytes of the first section called sectionName. Empty when the file cannot be read,
+// any header or table the search needs is malformed or lies outside the file, the section is
+// missing or has no file content, or it is larger than maxSize. Nothing past the file's end is
+// read.
+std::optional<std::vector<BYTE>> readElfSection(const std::string& path,
+                                                std::string_view sectionName,
+                                                std::size_t maxSize);
+
+}  // namespace versioninfo
