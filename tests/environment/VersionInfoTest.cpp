@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -55,6 +55,14 @@ std::vector<WORD> queryTranslation(const std::vector<BYTE>& block)
     std::vector<WORD> words(length / 2);
     std::memcpy(words.data(), value, words.size() * 2);
     return words;
+}
+
+// "#" stands for a decimal digit, anything else for itself.
+bool hasShape(const std::wstring& text, const std::wstring& shape)
+{
+    return text.size() == shape.size() && std::equal(text.begin(), text.end(), shape.begin(), [](wchar_t c, wchar_t s) {
+               return s == L'#' ? (c >= L'0' && c <= L'9') : c == s;
+           });
 }
 
 std::wstring widePath(const fs::path& path)
@@ -112,8 +120,8 @@ TEST(VersionCalls, TheTestExecutableCarriesKestrelixsBlock)
     EXPECT_EQ(text(L"ProductVersion"), L"2, 1");
     EXPECT_EQ(text(L"FileDescription"), L"Kestrelix");
     EXPECT_EQ(text(L"FileVersion"), L"2, 1, 2, 0");
-    EXPECT_TRUE(std::regex_match(ToUtf8(text(L"BuildDate")), std::regex(R"(\d{4}-\d{2}-\d{2})")));
-    EXPECT_TRUE(std::regex_match(ToUtf8(text(L"InternalName")), std::regex(R"(\d{8})")));
+    EXPECT_TRUE(hasShape(text(L"BuildDate"), L"####-##-##")) << ToUtf8(text(L"BuildDate"));
+    EXPECT_TRUE(hasShape(text(L"InternalName"), L"########")) << ToUtf8(text(L"InternalName"));
 }
 
 TEST(VersionCalls, MalformedOrForeignFilesGiveNoVersionInformation)
