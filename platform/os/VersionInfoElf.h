@@ -1,6 +1,7 @@
 // Reads one named section's bytes out of an ELF executable file, for the version calls
 // (VersionInfo.h). Only 64-bit little-endian files are understood, which covers the desktop
-// platforms Kestrelix builds for.
+// platforms Kestrelix builds for; so are files with the section count in the ELF header
+// (fewer than 65280 sections), which every executable of ours is.
 #pragma once
 
 #include "os/WinTypes.h"
