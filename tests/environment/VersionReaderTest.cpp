@@ -1,13 +1,13 @@
 // The version reader over executables whose blocks the test builds: which table it reads,
 // how the six texts land in AppInfo, and what each kind of missing or broken block leaves.
-#include "AppEnvironmentVersion.h"
+#include "AppEnvironment.h"
 
+#include "ScopedWorkingFolder.h"
 #include "TestSupport.h"
 #include "VersionFixtures.h"
 
 #include <gtest/gtest.h>
 
-namespace fs = std::filesystem;
 using namespace versionfixture;
 
 namespace {
@@ -132,4 +132,28 @@ TEST_F(VersionReader, WithoutAVersionSectionTheResourceRecordsStayNull)
     EXPECT_EQ(m_info.m_buildDate, "");
     EXPECT_EQ(m_info.m_internalName, "");
     EXPECT_EQ(m_info.m_internalNumber, 0);
+}
+
+TEST(ReadVersionInfo, KeepsTheBuiltInCopiesWhenTheExecutableHasNoBlock)
+{
+    // A bare name not found beside the running program is taken from the working folder.
+    kxtest::TempDir dir;
+    kxtest::writeFileBytes(dir / "kx-plain", elffixture::makeElf(std::nullopt).bytes);
+    const ScopedWorkingFolder workingFolder(dir.path());
+    AppPaths paths;
+    paths.m_exeFile.Assign(wxString::FromUTF8((dir / "kx-plain").string()));
+    AppInfo info;
+    g_pAppPaths = &paths;
+    g_pAppInfo = &info;
+    ReadVersionInfo(ProductRecord("Kestrelix", 2, 1, "Kestrelix"),
+                    ProductFileRecord("Kestrelix", 2, 1, 2, 0, "Kestrelix"));
+    g_pAppPaths = nullptr;
+    g_pAppInfo = nullptr;
+
+    ASSERT_TRUE(info.m_pProductFileRecord);
+    EXPECT_EQ(info.m_pProductFileRecord->getSecondName(), "Kestrelix");
+    ASSERT_TRUE(info.m_pProductRecord);
+    EXPECT_EQ(info.m_pProductRecord->getVersion(), std::make_pair(2, 1));
+    EXPECT_FALSE(info.m_pResourceProductRecord);
+    EXPECT_FALSE(info.m_pResourceProductFileRecord);
 }
