@@ -27,6 +27,35 @@ std::wstring DeviceTest::stem(const std::string& name) const
     return FromUtf8((m_dir.path() / name).string());
 }
 
+EffectPass::EffectPass(IDirect3DDevice9* device, UINT pass)
+{
+    if (FAILED(D3DXCreateEffectFromFileW(device, L"ray_04.fxo", nullptr, nullptr, 0, nullptr, &m_effect, nullptr))) {
+        ADD_FAILURE() << "ray_04.fxo did not load";
+        m_effect = nullptr;
+        return;
+    }
+    D3DXHANDLE technique = nullptr;
+    UINT passes = 0;
+    if (FAILED(m_effect->FindNextValidTechnique(nullptr, &technique)) || FAILED(m_effect->SetTechnique(technique)) ||
+        FAILED(m_effect->Begin(&passes, 0))) {
+        ADD_FAILURE() << "ray_04.fxo has no technique to begin";
+        return;
+    }
+    m_begun = true;
+    if (FAILED(m_effect->BeginPass(pass)))
+        ADD_FAILURE() << "pass " << pass << " did not begin";
+}
+
+EffectPass::~EffectPass()
+{
+    if (m_begun) {
+        m_effect->EndPass();
+        m_effect->End();
+    }
+    if (m_effect)
+        m_effect->Release();
+}
+
 unsigned voxelAt(const DdsVolume& volume, std::size_t i)
 {
     if (volume.format == D3DFMT_L16)

@@ -32,6 +32,20 @@ protected:
     kxtest::TempDir m_dir;
 };
 
+// Pass `pass` of the program's effect ("ray_04.fxo" beside the test), begun for the object's
+// lifetime: the device draws only inside an effect pass.
+class EffectPass {
+public:
+    EffectPass(IDirect3DDevice9* device, UINT pass);
+    ~EffectPass();
+    EffectPass(const EffectPass&) = delete;
+    EffectPass& operator=(const EffectPass&) = delete;
+
+private:
+    ID3DXEffect* m_effect = nullptr;
+    bool m_begun = false;
+};
+
 // An L8 or L16 volume whose voxel at index i (x fastest) is value(i).
 template <typename Value>
 DdsVolume makeVolume(D3DFORMAT format, UINT width, UINT height, UINT depth, Value value)

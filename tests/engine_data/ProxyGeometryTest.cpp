@@ -30,10 +30,12 @@ void expectVertex(const cDRR_VolumeVertex& actual, const cDRR_VolumeVertex& expe
 
 class ProxyGeometry : public kxdata::DeviceTest {
 protected:
-    // Draw calls of one primitive type made by draw().
+    // Draw calls of one primitive type that draw() made inside an effect pass. The device counts
+    // only draws that went through, so a draw past the buffer's vertices counts for nothing.
     template <typename Draw>
     unsigned drawsOf(D3DPRIMITIVETYPE type, Draw draw)
     {
+        kxdata::EffectPass pass(m_device, 0);
         kxgpu::startCounting();
         draw();
         const unsigned count = kxgpu::renderCounters().draws[type];
@@ -138,7 +140,7 @@ TEST_F(ProxyGeometry, TranslateReplacesTheOffsetAndRebuildDropsIt)
         << "translate keeps the rebuilt vertices";
 
     const D3DXVECTOR3 half(0.125f, 0.125f, 0.128f);
-    box.rebuild(size, half, D3DXVECTOR3(0, 0, 0));
+    box.rebuild(size, half, D3DXVECTOR3(0.0625f, 0.0625f, 0.064f));
     moved = readBuffer<cDRR_VolumeVertex>(box.m_pVertexBuffer, 24);
     for (int i = 0; i < 24; ++i) {
         EXPECT_EQ(std::fabs(moved[i].x), 0.0625f) << "back at the origin";
@@ -185,12 +187,8 @@ TEST_F(ProxyGeometry, CollimatorHoldsTheClosedDiscAndTheSquare)
 TEST_F(ProxyGeometry, CollimatorDrawsOneFanForTheShape)
 {
     cDRR_Collimator collimator(m_device);
-    for (int shape : {0, 1, -3}) {
-        kxgpu::startCounting();
-        collimator.draw(shape);
-        EXPECT_EQ(kxgpu::renderCounters().draws[D3DPT_TRIANGLEFAN], 1u) << "shape " << shape;
-        kxgpu::stopCounting();
-    }
+    for (int shape : {0, 1, -3})
+        EXPECT_EQ(drawsOf(D3DPT_TRIANGLEFAN, [&] { collimator.draw(shape); }), 1u) << "shape " << shape;
 }
 
 // ---- Film quad -------------------------------------------------------------------------------
@@ -253,15 +251,9 @@ TEST_P(ProxyGeometryWithoutBuffers, ObjectsDrawNothingAndStayUsable)
     box->rebuild(size, size, D3DXVECTOR3(0, 0, 0));
     box->translate(0.01f, 0, 0);
 
-    kxgpu::startCounting();
-    box->draw();
-    collimator->draw(0);
-    quad->draw();
-    const kxgpu::RenderCounters counters = kxgpu::renderCounters();
-    kxgpu::stopCounting();
-    EXPECT_EQ(counters.draws[D3DPT_TRIANGLESTRIP], 0u);
-    EXPECT_EQ(counters.draws[D3DPT_TRIANGLEFAN], 0u);
-    EXPECT_EQ(counters.draws[D3DPT_TRIANGLELIST], 0u);
+    EXPECT_EQ(drawsOf(D3DPT_TRIANGLESTRIP, [&] { box->draw(); }), 0u);
+    EXPECT_EQ(drawsOf(D3DPT_TRIANGLEFAN, [&] { collimator->draw(0); }), 0u);
+    EXPECT_EQ(drawsOf(D3DPT_TRIANGLELIST, [&] { quad->draw(); }), 0u);
     EXPECT_EQ(box->m_pVertexBuffer, nullptr);
     EXPECT_EQ(collimator->m_pVertexBuffer, nullptr);
 }
