@@ -74,6 +74,24 @@ Fixture& fixture()
     return f;
 }
 
+// Waits until the device has done what it was given (a read-back of the back buffer cannot
+// finish earlier), so an upload's time is counted where it is made.
+void finishDeviceWork(IDirect3DDevice9* device)
+{
+    IDirect3DSurface9* backBuffer = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    D3DSURFACE_DESC desc{};
+    if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) &&
+        SUCCEEDED(backBuffer->GetDesc(&desc)) &&
+        SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                      nullptr)))
+        device->GetRenderTargetData(backBuffer, copy);
+    if (copy)
+        copy->Release();
+    if (backBuffer)
+        backBuffer->Release();
+}
+
 // As after an engine's creation: a new record loads the part and makes its GPU volume.
 void BM_LoadAndUpload(benchmark::State& state)
 {
@@ -81,7 +99,7 @@ void BM_LoadAndUpload(benchmark::State& state)
     for (auto _ : state) {
         auto vds = std::make_unique<cDRR_VDS>(f.device);
         vds->load(f.stem);
-        benchmark::DoNotOptimize(vds->m_pVolume);
+        finishDeviceWork(f.device);
     }
 }
 BENCHMARK(BM_LoadAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(7);
@@ -96,7 +114,7 @@ void BM_WindowChange(benchmark::State& state)
     for (auto _ : state) {
         exponential = !exponential;
         vds.setTransfer(900, 2600, exponential, false);
-        benchmark::DoNotOptimize(vds.m_transferLUT);
+        finishDeviceWork(f.device);
     }
 }
 BENCHMARK(BM_WindowChange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(7);
