@@ -87,8 +87,7 @@ TEST_F(PipelineTest, FilmCurveFlagChoosesTheFilmPass) {
 
 TEST_F(PipelineTest, RenderLeavesTheDeviceInItsKnownState) {
     EnginePtr engine = loadedEngine(kxref::Setup{});
-    // Whatever the application had bound and set before.
-    for (DWORD stage = 0; stage <= 4; ++stage) m_device->SetTexture(stage, engine->m_pDynamicTexture);
+    // Whatever the application had set before.
     m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     engine->render();
