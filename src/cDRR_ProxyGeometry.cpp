@@ -21,21 +21,20 @@ void releaseBuffer(Buffer*& buffer)
 
 // Writes bytes into the whole of buffer. A failed lock releases the buffer.
 template <typename Buffer>
-bool fillBuffer(Buffer*& buffer, const void* bytes, UINT size)
+void fillBuffer(Buffer*& buffer, const void* bytes, UINT size)
 {
     if (!buffer)
-        return false;
+        return;
     void* data = nullptr;
     if (FAILED(buffer->Lock(0, size, &data, 0)) || !data) {
         releaseBuffer(buffer);
-        return false;
+        return;
     }
     std::memcpy(data, bytes, size);
     buffer->Unlock();
-    return true;
 }
 
-IDirect3DVertexBuffer9* createVertexBuffer(IDirect3DDevice9* device, UINT size, DWORD fvf, D3DPOOL pool)
+IDirect3DVertexBuffer9* newVertexBuffer(IDirect3DDevice9* device, UINT size, DWORD fvf, D3DPOOL pool)
 {
     IDirect3DVertexBuffer9* buffer = nullptr;
     if (!device || FAILED(device->CreateVertexBuffer(size, D3DUSAGE_WRITEONLY, fvf, pool, &buffer, nullptr)))
@@ -87,7 +86,7 @@ void rebuildAxis(float templatePos, float templateTex, float extent, float size,
 
 cDRR_VolumeBox::cDRR_VolumeBox(IDirect3DDevice9* device)
     : m_pDevice(device),
-      m_pVertexBuffer(createVertexBuffer(device, sizeof kUnitCube, kVolumeVertexFVF, D3DPOOL_DEFAULT)),
+      m_pVertexBuffer(newVertexBuffer(device, sizeof kUnitCube, kVolumeVertexFVF, D3DPOOL_DEFAULT)),
       m_extent(1.0f, 1.0f, 1.0f),
       m_size(1.0f, 1.0f, 1.0f),
       m_offset(0.0f, 0.0f, 0.0f),
@@ -98,9 +97,9 @@ cDRR_VolumeBox::cDRR_VolumeBox(IDirect3DDevice9* device)
 
 cDRR_VolumeBox::~cDRR_VolumeBox() { releaseBuffer(m_pVertexBuffer); }
 
-bool cDRR_VolumeBox::writeVertices(const std::array<cDRR_VolumeVertex, kVertices>& vertices)
+void cDRR_VolumeBox::writeVertices(const std::array<cDRR_VolumeVertex, kVertices>& vertices)
 {
-    return fillBuffer(m_pVertexBuffer, vertices.data(), sizeof vertices);
+    fillBuffer(m_pVertexBuffer, vertices.data(), sizeof vertices);
 }
 
 void cDRR_VolumeBox::rebuild(const D3DXVECTOR3& extent, const D3DXVECTOR3& size, const D3DXVECTOR3& offset)
@@ -161,7 +160,7 @@ std::array<cDRR_VolumeVertex, cDRR_Collimator::kSlots> cDRR_Collimator::fanSlots
 
 cDRR_Collimator::cDRR_Collimator(IDirect3DDevice9* device)
     : m_pDevice(device),
-      m_pVertexBuffer(createVertexBuffer(device, kSlots * kVolumeVertexStride, kVolumeVertexFVF, D3DPOOL_DEFAULT))
+      m_pVertexBuffer(newVertexBuffer(device, kSlots * kVolumeVertexStride, kVolumeVertexFVF, D3DPOOL_DEFAULT))
 {
     const std::array<cDRR_VolumeVertex, kSlots> slots = fanSlots();
     fillBuffer(m_pVertexBuffer, slots.data(), sizeof slots);
@@ -208,7 +207,7 @@ cDRR_FilmQuad::~cDRR_FilmQuad()
 
 void cDRR_FilmQuad::createVertexBuffer(const std::array<cDRR_FilmVertex, kVertices>& vertices)
 {
-    m_pVertexBuffer = ::createVertexBuffer(m_pDevice, sizeof vertices, kFilmVertexFVF, D3DPOOL_MANAGED);
+    m_pVertexBuffer = newVertexBuffer(m_pDevice, sizeof vertices, kFilmVertexFVF, D3DPOOL_MANAGED);
     fillBuffer(m_pVertexBuffer, vertices.data(), sizeof vertices);
 }
 

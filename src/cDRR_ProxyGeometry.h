@@ -52,7 +52,7 @@ public:
     std::array<cDRR_VolumeVertex, kVertices> m_vertices;
 
 private:
-    bool writeVertices(const std::array<cDRR_VolumeVertex, kVertices>& vertices);
+    void writeVertices(const std::array<cDRR_VolumeVertex, kVertices>& vertices);
 };
 
 class cDRR_Collimator {

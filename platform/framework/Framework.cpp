@@ -1,0 +1,231 @@
+// The framework's record, callback registration, initialisation from the command line, the
+// window, and the queries the program makes between frames.
+#include "framework/FrameworkState.h"
+
+#include "os/Os.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+FrameworkState::~FrameworkState()
+{
+    // Process exit: nobody is left to catch, so a throwing callback is only reported.
+    try {
+        Teardown(*this);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "framework teardown: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "framework teardown: unknown exception\n");
+    }
+}
+
+FrameworkState& State()
+{
+    static FrameworkState state;
+    return state;
+}
+
+// ---- Callbacks -------------------------------------------------------------------------------
+
+void DXUTSetCallbackD3D9DeviceAcceptable(LPDXUTCALLBACKISD3D9DEVICEACCEPTABLE callback, void* userContext)
+{
+    State().callbacks.deviceAcceptable = callback;
+    State().callbacks.deviceAcceptableContext = userContext;
+}
+
+void DXUTSetCallbackD3D9DeviceCreated(LPDXUTCALLBACKD3D9DEVICECREATED callback, void* userContext)
+{
+    State().callbacks.deviceCreated = callback;
+    State().callbacks.deviceCreatedContext = userContext;
+}
+
+void DXUTSetCallbackD3D9DeviceReset(LPDXUTCALLBACKD3D9DEVICERESET callback, void* userContext)
+{
+    State().callbacks.deviceReset = callback;
+    State().callbacks.deviceResetContext = userContext;
+}
+
+void DXUTSetCallbackD3D9FrameRender(LPDXUTCALLBACKD3D9FRAMERENDER callback, void* userContext)
+{
+    State().callbacks.frameRender = callback;
+    State().callbacks.frameRenderContext = userContext;
+}
+
+void DXUTSetCallbackD3D9DeviceLost(LPDXUTCALLBACKD3D9DEVICELOST callback, void* userContext)
+{
+    State().callbacks.deviceLost = callback;
+    State().callbacks.deviceLostContext = userContext;
+}
+
+void DXUTSetCallbackD3D9DeviceDestroyed(LPDXUTCALLBACKD3D9DEVICEDESTROYED callback, void* userContext)
+{
+    State().callbacks.deviceDestroyed = callback;
+    State().callbacks.deviceDestroyedContext = userContext;
+}
+
+void DXUTSetCallbackMsgProc(LPDXUTCALLBACKMSGPROC callback, void* userContext)
+{
+    State().callbacks.msgProc = callback;
+    State().callbacks.msgProcContext = userContext;
+}
+
+void DXUTSetCallbackKeyboard(LPDXUTCALLBACKKEYBOARD callback, void* userContext)
+{
+    State().callbacks.keyboard = callback;
+    State().callbacks.keyboardContext = userContext;
+}
+
+void DXUTSetCallbackFrameMove(LPDXUTCALLBACKFRAMEMOVE callback, void* userContext)
+{
+    State().callbacks.frameMove = callback;
+    State().callbacks.frameMoveContext = userContext;
+}
+
+void DXUTSetCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFullScreen)
+{
+    State().showCursorWhenFullScreen = showCursorWhenFullScreen;
+    State().clipCursorWhenFullScreen = clipCursorWhenFullScreen;
+}
+
+// ---- Start-up --------------------------------------------------------------------------------
+
+HRESULT DXUTInit(bool parseCommandLine, bool showMsgBoxOnError, const WCHAR* extraCommandLineParams, bool)
+{
+    FrameworkState& state = State();
+    state.options = DisplayOptions{};
+    if (parseCommandLine)
+        ApplyDisplayOptions(ProcessArguments(), state.options);
+    if (extraCommandLineParams)
+        ApplyDisplayOptions(SplitCommandLine(extraCommandLineParams), state.options);
+    state.showMsgBoxes = showMsgBoxOnError && !state.options.noErrorMsgBoxes;
+    state.exitCode = kExitNormal;
+    // Mesa reads this when it opens its driver, which happens with the first window.
+    if (state.options.forceRef)
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    return S_OK;
+}
+
+namespace {
+
+int windowPosition(std::optional<int> option, int requested)
+{
+    if (option)
+        return *option;
+    return requested == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : requested;
+}
+
+// The GL context the device will live on: 3.3 core, double-buffered, with a depth buffer for
+// the back buffer's D3DCLEAR_ZBUFFER.
+void requestContextAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+}
+
+}  // namespace
+
+HRESULT DXUTCreateWindow(const WCHAR* windowTitle, HINSTANCE, HICON, HMENU, int x, int y)
+{
+    FrameworkState& state = State();
+    if (state.window)
+        return S_OK;
+    if (!state.videoStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return E_FAIL;
+        state.videoStarted = true;
+    }
+    requestContextAttributes();
+    state.title = windowTitle ? windowTitle : L"";
+    state.requestedX = windowPosition(state.options.startX, x);
+    state.requestedY = windowPosition(state.options.startY, y);
+    state.window = SDL_CreateWindow(ToUtf8(state.title).c_str(), state.requestedX, state.requestedY, 640, 480,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (!state.window)
+        return E_FAIL;
+    state.windowClosed = false;
+    return S_OK;
+}
+
+void DXUTShutdown(int exitCode)
+{
+    FrameworkState& state = State();
+    Teardown(state);
+    const int recorded = state.exitCode == kExitNormal ? exitCode : state.exitCode;
+    state = FrameworkState();
+    state.exitCode = recorded;
+}
+
+// ---- Queries ---------------------------------------------------------------------------------
+
+int DXUTGetExitCode()
+{
+    return State().exitCode;
+}
+
+IDirect3D9* DXUTGetD3D9Object()
+{
+    return State().d3d;
+}
+
+IDirect3DDevice9* DXUTGetD3D9Device()
+{
+    return State().device;
+}
+
+const D3DSURFACE_DESC* DXUTGetD3D9BackBufferSurfaceDesc()
+{
+    return State().device ? &State().backBuffer : nullptr;
+}
+
+HWND DXUTGetHWND()
+{
+    const FrameworkState& state = State();
+    return state.windowClosed ? nullptr : static_cast<HWND>(state.window);
+}
+
+HWND DXUTGetHWNDDeviceWindowed()
+{
+    return DXUTGetHWND();
+}
+
+HWND DXUTGetHWNDDeviceFullScreen()
+{
+    return DXUTGetHWND();
+}
+
+bool DXUTIsWindowed()
+{
+    return State().windowed;
+}
+
+float DXUTGetFPS()
+{
+    return State().stats.fps();
+}
+
+LPCWSTR DXUTGetFrameStats(bool includeFPS)
+{
+    const FrameworkState& state = State();
+    return includeFPS ? state.frameStatsTextWithFps.c_str() : state.frameStatsText.c_str();
+}
+
+LPCWSTR DXUTGetDeviceStats()
+{
+    return State().deviceStatsText.c_str();
+}
+
+BOOL GetClientRect(HWND hWnd, RECT* rect)
+{
+    const FrameworkState& state = State();
+    if (!rect || !hWnd || hWnd != static_cast<HWND>(state.window))
+        return FALSE;
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(state.window, &width, &height);
+    *rect = {0, 0, width, height};
+    return TRUE;
+}
