@@ -24,11 +24,9 @@ bool resolveWindowed(const DisplayOptions& options, bool windowed)
 bool chooseBackBufferFormat(FrameworkState& state, D3DCAPS9& caps, D3DFORMAT* chosen)
 {
     constexpr D3DFORMAT kCandidates[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
-    const FrameworkCallbacks& callbacks = state.callbacks;
+    const auto& acceptable = state.callbacks.deviceAcceptable;
     for (D3DFORMAT format : kCandidates) {
-        if (!callbacks.deviceAcceptable ||
-            callbacks.deviceAcceptable(&caps, state.adapterFormat, format, state.windowed,
-                                       callbacks.deviceAcceptableContext)) {
+        if (!acceptable.fn || acceptable.fn(&caps, state.adapterFormat, format, state.windowed, acceptable.context)) {
             *chosen = format;
             return true;
         }
@@ -125,8 +123,8 @@ void callLost(FrameworkState& state)
     if (!state.deviceObjectsReset)
         return;
     state.deviceObjectsReset = false;
-    if (state.callbacks.deviceLost)
-        state.callbacks.deviceLost(state.callbacks.deviceLostContext);
+    if (const auto& lost = state.callbacks.deviceLost; lost.fn)
+        lost.fn(lost.context);
 }
 
 void callDestroyed(FrameworkState& state)
@@ -134,16 +132,14 @@ void callDestroyed(FrameworkState& state)
     if (!state.deviceObjectsCreated)
         return;
     state.deviceObjectsCreated = false;
-    if (state.callbacks.deviceDestroyed)
-        state.callbacks.deviceDestroyed(state.callbacks.deviceDestroyedContext);
+    if (const auto& destroyed = state.callbacks.deviceDestroyed; destroyed.fn)
+        destroyed.fn(destroyed.context);
 }
 
 HRESULT callReset(FrameworkState& state)
 {
-    const FrameworkCallbacks& callbacks = state.callbacks;
-    const HRESULT hr = callbacks.deviceReset
-                           ? callbacks.deviceReset(state.device, &state.backBuffer, callbacks.deviceResetContext)
-                           : S_OK;
+    const auto& reset = state.callbacks.deviceReset;
+    const HRESULT hr = reset.fn ? reset.fn(state.device, &state.backBuffer, reset.context) : S_OK;
     if (SUCCEEDED(hr))
         state.deviceObjectsReset = true;
     return hr;
@@ -198,9 +194,8 @@ HRESULT DXUTCreateDevice(bool windowed, int suggestedWidth, int suggestedHeight)
     startClock(state);
     RefreshStatsTexts(state);
 
-    const FrameworkCallbacks& callbacks = state.callbacks;
-    if (callbacks.deviceCreated &&
-        FAILED(callbacks.deviceCreated(state.device, &state.backBuffer, callbacks.deviceCreatedContext)))
+    const auto& created = state.callbacks.deviceCreated;
+    if (created.fn && FAILED(created.fn(state.device, &state.backBuffer, created.context)))
         return FailStartUp(state, FrameworkFailure::CreatingDeviceObjects);
     state.deviceObjectsCreated = true;
     if (FAILED(callReset(state)))

@@ -30,56 +30,47 @@ FrameworkState& State()
 
 void DXUTSetCallbackD3D9DeviceAcceptable(LPDXUTCALLBACKISD3D9DEVICEACCEPTABLE callback, void* userContext)
 {
-    State().callbacks.deviceAcceptable = callback;
-    State().callbacks.deviceAcceptableContext = userContext;
+    State().callbacks.deviceAcceptable = {callback, userContext};
 }
 
 void DXUTSetCallbackD3D9DeviceCreated(LPDXUTCALLBACKD3D9DEVICECREATED callback, void* userContext)
 {
-    State().callbacks.deviceCreated = callback;
-    State().callbacks.deviceCreatedContext = userContext;
+    State().callbacks.deviceCreated = {callback, userContext};
 }
 
 void DXUTSetCallbackD3D9DeviceReset(LPDXUTCALLBACKD3D9DEVICERESET callback, void* userContext)
 {
-    State().callbacks.deviceReset = callback;
-    State().callbacks.deviceResetContext = userContext;
+    State().callbacks.deviceReset = {callback, userContext};
 }
 
 void DXUTSetCallbackD3D9FrameRender(LPDXUTCALLBACKD3D9FRAMERENDER callback, void* userContext)
 {
-    State().callbacks.frameRender = callback;
-    State().callbacks.frameRenderContext = userContext;
+    State().callbacks.frameRender = {callback, userContext};
 }
 
 void DXUTSetCallbackD3D9DeviceLost(LPDXUTCALLBACKD3D9DEVICELOST callback, void* userContext)
 {
-    State().callbacks.deviceLost = callback;
-    State().callbacks.deviceLostContext = userContext;
+    State().callbacks.deviceLost = {callback, userContext};
 }
 
 void DXUTSetCallbackD3D9DeviceDestroyed(LPDXUTCALLBACKD3D9DEVICEDESTROYED callback, void* userContext)
 {
-    State().callbacks.deviceDestroyed = callback;
-    State().callbacks.deviceDestroyedContext = userContext;
+    State().callbacks.deviceDestroyed = {callback, userContext};
 }
 
 void DXUTSetCallbackMsgProc(LPDXUTCALLBACKMSGPROC callback, void* userContext)
 {
-    State().callbacks.msgProc = callback;
-    State().callbacks.msgProcContext = userContext;
+    State().callbacks.msgProc = {callback, userContext};
 }
 
 void DXUTSetCallbackKeyboard(LPDXUTCALLBACKKEYBOARD callback, void* userContext)
 {
-    State().callbacks.keyboard = callback;
-    State().callbacks.keyboardContext = userContext;
+    State().callbacks.keyboard = {callback, userContext};
 }
 
 void DXUTSetCallbackFrameMove(LPDXUTCALLBACKFRAMEMOVE callback, void* userContext)
 {
-    State().callbacks.frameMove = callback;
-    State().callbacks.frameMoveContext = userContext;
+    State().callbacks.frameMove = {callback, userContext};
 }
 
 void DXUTSetCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFullScreen)

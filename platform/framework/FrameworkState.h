@@ -15,25 +15,23 @@
 
 #include <string>
 
+// A registered callback with the user context it is called with.
+template <class Callback>
+struct CallbackSlot {
+    Callback fn = nullptr;
+    void* context = nullptr;
+};
+
 struct FrameworkCallbacks {
-    LPDXUTCALLBACKISD3D9DEVICEACCEPTABLE deviceAcceptable = nullptr;
-    void* deviceAcceptableContext = nullptr;
-    LPDXUTCALLBACKD3D9DEVICECREATED deviceCreated = nullptr;
-    void* deviceCreatedContext = nullptr;
-    LPDXUTCALLBACKD3D9DEVICERESET deviceReset = nullptr;
-    void* deviceResetContext = nullptr;
-    LPDXUTCALLBACKD3D9FRAMERENDER frameRender = nullptr;
-    void* frameRenderContext = nullptr;
-    LPDXUTCALLBACKD3D9DEVICELOST deviceLost = nullptr;
-    void* deviceLostContext = nullptr;
-    LPDXUTCALLBACKD3D9DEVICEDESTROYED deviceDestroyed = nullptr;
-    void* deviceDestroyedContext = nullptr;
-    LPDXUTCALLBACKMSGPROC msgProc = nullptr;
-    void* msgProcContext = nullptr;
-    LPDXUTCALLBACKKEYBOARD keyboard = nullptr;
-    void* keyboardContext = nullptr;
-    LPDXUTCALLBACKFRAMEMOVE frameMove = nullptr;
-    void* frameMoveContext = nullptr;
+    CallbackSlot<LPDXUTCALLBACKISD3D9DEVICEACCEPTABLE> deviceAcceptable;
+    CallbackSlot<LPDXUTCALLBACKD3D9DEVICECREATED> deviceCreated;
+    CallbackSlot<LPDXUTCALLBACKD3D9DEVICERESET> deviceReset;
+    CallbackSlot<LPDXUTCALLBACKD3D9FRAMERENDER> frameRender;
+    CallbackSlot<LPDXUTCALLBACKD3D9DEVICELOST> deviceLost;
+    CallbackSlot<LPDXUTCALLBACKD3D9DEVICEDESTROYED> deviceDestroyed;
+    CallbackSlot<LPDXUTCALLBACKMSGPROC> msgProc;
+    CallbackSlot<LPDXUTCALLBACKKEYBOARD> keyboard;
+    CallbackSlot<LPDXUTCALLBACKFRAMEMOVE> frameMove;
 };
 
 struct FrameworkState {

@@ -56,14 +56,14 @@ void defaultHandling(FrameworkState& state, const WindowMessage& message)
 
 void dispatchMessage(FrameworkState& state, const WindowMessage& message)
 {
-    const FrameworkCallbacks& callbacks = state.callbacks;
-    if (IsKeyMessage(message.msg) && callbacks.keyboard)
-        callbacks.keyboard(static_cast<UINT>(message.wParam), IsKeyDownMessage(message.msg),
-                           IsAltHeld(message.lParam), callbacks.keyboardContext);
+    const auto& keyboard = state.callbacks.keyboard;
+    if (IsKeyMessage(message.msg) && keyboard.fn)
+        keyboard.fn(static_cast<UINT>(message.wParam), IsKeyDownMessage(message.msg), IsAltHeld(message.lParam),
+                    keyboard.context);
     bool noFurtherProcessing = false;
-    if (callbacks.msgProc)
-        callbacks.msgProc(static_cast<HWND>(state.window), message.msg, message.wParam, message.lParam,
-                          &noFurtherProcessing, callbacks.msgProcContext);
+    if (const auto& msgProc = state.callbacks.msgProc; msgProc.fn)
+        msgProc.fn(static_cast<HWND>(state.window), message.msg, message.wParam, message.lParam,
+                   &noFurtherProcessing, msgProc.context);
     if (!noFurtherProcessing && !state.windowClosed)
         defaultHandling(state, message);
 }
@@ -127,11 +127,10 @@ void renderFrame(FrameworkState& state)
     }
     state.lastFrameTime = now;
 
-    const FrameworkCallbacks& callbacks = state.callbacks;
-    if (callbacks.frameMove)
-        callbacks.frameMove(time, elapsed, callbacks.frameMoveContext);
-    if (callbacks.frameRender && state.device && !state.windowClosed)
-        callbacks.frameRender(state.device, time, elapsed, callbacks.frameRenderContext);
+    if (const auto& frameMove = state.callbacks.frameMove; frameMove.fn)
+        frameMove.fn(time, elapsed, frameMove.context);
+    if (const auto& frameRender = state.callbacks.frameRender; frameRender.fn && state.device && !state.windowClosed)
+        frameRender.fn(state.device, time, elapsed, frameRender.context);
     if (state.windowClosed)
         return;
     SDL_GL_SwapWindow(state.window);
