@@ -27,8 +27,9 @@ std::wstring DeviceTest::stem(const std::string& name) const
     return FromUtf8((m_dir.path() / name).string());
 }
 
-EffectPass::EffectPass(IDirect3DDevice9* device, UINT pass)
+EffectPass::EffectPass(IDirect3DDevice9* device, UINT pass) : m_device(device)
 {
+    m_device->BeginScene();
     if (FAILED(D3DXCreateEffectFromFileW(device, L"ray_04.fxo", nullptr, nullptr, 0, nullptr, &m_effect, nullptr))) {
         ADD_FAILURE() << "ray_04.fxo did not load";
         m_effect = nullptr;
@@ -54,6 +55,7 @@ EffectPass::~EffectPass()
     }
     if (m_effect)
         m_effect->Release();
+    m_device->EndScene();
 }
 
 unsigned voxelAt(const DdsVolume& volume, std::size_t i)

@@ -32,8 +32,8 @@ protected:
     kxtest::TempDir m_dir;
 };
 
-// Pass `pass` of the program's effect ("ray_04.fxo" beside the test), begun for the object's
-// lifetime: the device draws only inside an effect pass.
+// A back-buffer scene with pass `pass` of the program's effect ("ray_04.fxo" beside the test)
+// begun for the object's lifetime: the device draws only inside a scene and an effect pass.
 class EffectPass {
 public:
     EffectPass(IDirect3DDevice9* device, UINT pass);
@@ -42,6 +42,7 @@ public:
     EffectPass& operator=(const EffectPass&) = delete;
 
 private:
+    IDirect3DDevice9* m_device;
     ID3DXEffect* m_effect = nullptr;
     bool m_begun = false;
 };

@@ -32,6 +32,7 @@ class ProxyGeometry : public kxdata::DeviceTest {
 protected:
     // Draw calls of one primitive type that draw() made inside an effect pass. The device counts
     // only draws that went through, so a draw past the buffer's vertices counts for nothing.
+    // The vertex format that draw() set is kept in m_drawnFvf.
     template <typename Draw>
     unsigned drawsOf(D3DPRIMITIVETYPE type, Draw draw)
     {
@@ -40,8 +41,11 @@ protected:
         draw();
         const unsigned count = kxgpu::renderCounters().draws[type];
         kxgpu::stopCounting();
+        m_device->GetFVF(&m_drawnFvf);
         return count;
     }
+
+    DWORD m_drawnFvf = 0;
 
     std::unique_ptr<cDRR_FilmQuad> engineFilmQuad()
     {
@@ -152,9 +156,7 @@ TEST_F(ProxyGeometry, BoxDrawsSixStripsOfItsVolumeVertices)
 {
     cDRR_VolumeBox box(m_device);
     EXPECT_EQ(drawsOf(D3DPT_TRIANGLESTRIP, [&] { box.draw(); }), 6u);
-    DWORD fvf = 0;
-    m_device->GetFVF(&fvf);
-    EXPECT_EQ(fvf, 0x10102u);
+    EXPECT_EQ(m_drawnFvf, 0x10102u);
 }
 
 // ---- Collimator ------------------------------------------------------------------------------
@@ -187,8 +189,10 @@ TEST_F(ProxyGeometry, CollimatorHoldsTheClosedDiscAndTheSquare)
 TEST_F(ProxyGeometry, CollimatorDrawsOneFanForTheShape)
 {
     cDRR_Collimator collimator(m_device);
-    for (int shape : {0, 1, -3})
+    for (int shape : {0, 1, -3}) {
         EXPECT_EQ(drawsOf(D3DPT_TRIANGLEFAN, [&] { collimator.draw(shape); }), 1u) << "shape " << shape;
+        EXPECT_EQ(m_drawnFvf, 0x10102u);
+    }
 }
 
 // ---- Film quad -------------------------------------------------------------------------------
@@ -216,9 +220,7 @@ TEST_F(ProxyGeometry, FilmQuadHasItsCentreFirstAndFourTrianglesAroundIt)
     EXPECT_EQ(readBuffer<WORD>(quad->m_pIndexBuffer, 12), (std::vector<WORD>{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1}));
 
     EXPECT_EQ(drawsOf(D3DPT_TRIANGLELIST, [&] { quad->draw(); }), 1u);
-    DWORD fvf = 0;
-    m_device->GetFVF(&fvf);
-    EXPECT_EQ(fvf, 0x112u);
+    EXPECT_EQ(m_drawnFvf, 0x112u);
 }
 
 // ---- Buffers that could not be made or filled -------------------------------------------------
