@@ -9,7 +9,7 @@ namespace {
 
 bool inRange(DWORD value, DWORD low, DWORD high) { return value >= low && value <= high; }
 
-GLenum glCompare(DWORD function) {
+GLenum toGlCompare(DWORD function) {
     switch (function) {
     case D3DCMP_NEVER: return GL_NEVER;
     case D3DCMP_LESS: return GL_LESS;
@@ -22,7 +22,7 @@ GLenum glCompare(DWORD function) {
     }
 }
 
-GLenum glBlendFactor(DWORD factor) {
+GLenum toGlBlendFactor(DWORD factor) {
     switch (factor) {
     case D3DBLEND_ZERO: return GL_ZERO;
     case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
@@ -37,7 +37,7 @@ GLenum glBlendFactor(DWORD factor) {
     }
 }
 
-GLenum glBlendEquation(DWORD op) {
+GLenum toGlBlendEquation(DWORD op) {
     switch (op) {
     case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
     case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
@@ -100,11 +100,11 @@ bool RenderStates::accepts(D3DRENDERSTATETYPE state, DWORD value) {
 void applyRenderStates(const RenderStates& states, bool flippedRows) {
     enable(GL_DEPTH_TEST, states.zEnable != D3DZB_FALSE);
     glDepthMask(states.zWriteEnable ? GL_TRUE : GL_FALSE);
-    glDepthFunc(glCompare(states.zFunc));
+    glDepthFunc(toGlCompare(states.zFunc));
     applyCulling(states.cullMode, flippedRows);
     enable(GL_BLEND, states.alphaBlendEnable != FALSE);
-    glBlendFunc(glBlendFactor(states.srcBlend), glBlendFactor(states.destBlend));
-    glBlendEquation(glBlendEquation(states.blendOp));
+    glBlendFunc(toGlBlendFactor(states.srcBlend), toGlBlendFactor(states.destBlend));
+    glBlendEquation(toGlBlendEquation(states.blendOp));
 }
 
 }  // namespace kxgpu
