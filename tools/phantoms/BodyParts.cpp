@@ -1,0 +1,26 @@
+// The table of bundled body parts and their grids (BodyParts.h). Voxels are about a millimetre;
+// the small joints get finer ones. Fields: 0.2-0.3 m for the trunk and head, less for the rest.
+#include "BodyParts.h"
+
+namespace phantom {
+
+const std::vector<BodyPart>& bodyParts() {
+    static const std::vector<BodyPart> parts{
+        {"skull", {200, 232, 248, {1.0f, 1.0f, 1.0f}}, buildSkull},
+        {"cspine", {208, 208, 256, {0.8f, 0.8f, 0.8f}}, buildCervicalSpine},
+        {"shoulder", {256, 208, 256, {1.0f, 1.0f, 1.0f}}, buildShoulder},
+        {"lspine", {256, 192, 192, {1.25f, 1.25f, 1.25f}}, buildLumbarSpine},
+        {"pelvis", {256, 176, 192, {1.25f, 1.25f, 1.25f}}, buildPelvis},
+        {"knee", {200, 176, 256, {0.8f, 0.8f, 0.8f}}, buildKnee},
+        {"wrist", {200, 120, 288, {0.5f, 0.5f, 0.5f}}, buildWrist},
+    };
+    return parts;
+}
+
+const BodyPart* findBodyPart(std::string_view stem) {
+    for (const BodyPart& part : bodyParts())
+        if (part.stem == stem) return &part;
+    return nullptr;
+}
+
+}  // namespace phantom

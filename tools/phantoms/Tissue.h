@@ -1,0 +1,70 @@
+// CT numbers (Hounsfield units) of the tissues the phantoms are made of, and the layered model
+// a body part is described by: later layers cover earlier ones where their shapes overlap.
+#pragma once
+
+#include "Sdf.h"
+
+#include <vector>
+
+namespace phantom {
+
+namespace hu {
+constexpr float kAir = -1000;
+constexpr float kLung = -850;
+constexpr float kFat = -100;
+constexpr float kMarrow = -30;  // fatty marrow in the shafts of long bones
+constexpr float kBrain = 35;
+constexpr float kSoftTissue = 40;
+constexpr float kMuscle = 50;
+constexpr float kCartilage = 100;
+constexpr float kCancellous = 500;  // with its trabecular texture, 300 to 700
+constexpr float kCancellousTexture = 200;
+constexpr float kCortical = 1600;
+constexpr float kDenseCortical = 1900;  // petrous bone, tooth roots
+constexpr float kEnamel = 2500;
+}  // namespace hu
+
+// A tissue region: its shape, its CT number, and an optional amplitude of the fine trabecular
+// texture laid over that number.
+struct Layer {
+    Shape shape;
+    float hu;
+    float texture = 0;
+};
+
+// A long bone's shaft runs from start (the far end) to end (where its metaphysis begins),
+// roughly along z. Its thick cortical wall surrounds fatty marrow; towards the end the marrow
+// canal widens to the metaphysis's inner radius, so the wall fades out; beyond the end a
+// thin shell surrounds cancellous bone.
+struct LongBone {
+    Vec3 start, end;
+    float shaftRadius;
+    float metaphysisRadius;  // the bone's radius just past the end
+    float shellThickness;
+    float wallThickness;
+};
+
+class Model {
+public:
+    explicit Model(float background = hu::kAir) : m_background(background) {}
+
+    void add(const Shape& shape, float huValue, float texture = 0) { m_layers.push_back({shape, huValue, texture}); }
+    // A bone: cortical shell of the given thickness around a cancellous core.
+    void addBone(const Shape& shape, float shellThickness, float corticalHu = hu::kCortical);
+    // A long bone: outer is the whole bone (see LongBone).
+    void addLongBone(const Shape& outer, const LongBone& spec);
+
+    // The CT number at p, and in nearestSurface how far the nearest boundary that could change
+    // it lies (a lower estimate, in mm).
+    float sample(Vec3 p, float* nearestSurface) const;
+    float background() const { return m_background; }
+
+private:
+    float m_background;
+    std::vector<Layer> m_layers;
+};
+
+// Deterministic trabecular-like texture in -1..1 with a grain of a few millimetres.
+float trabecularTexture(Vec3 p);
+
+}  // namespace phantom
