@@ -51,12 +51,19 @@ std::optional<float> readDatNumber(const char*& pos, const char* end)
     return value;
 }
 
-std::optional<std::string> readWholeFile(const std::wstring& path)
+// Nine numbers fit in a few dozen bytes; a file far larger than any description (a wrongly
+// named data file) is read only this far, so it cannot exhaust memory.
+constexpr std::size_t kMaxDatBytes = 1 << 20;
+
+std::optional<std::string> readDatText(const std::wstring& path)
 {
     std::ifstream file(ToUtf8(path), std::ios::binary);
     if (!file)
         return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string text(kMaxDatBytes, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    return text;
 }
 
 [[noreturn]] void throwBadDescription(int line, const wchar_t* message, const std::wstring& datPath)
@@ -226,7 +233,7 @@ void cDRR_VDS::ensureGpuVolume()
 void cDRR_VDS::loadDat()
 {
     const std::wstring path = m_name + L".dat";
-    const std::optional<std::string> text = readWholeFile(path);
+    const std::optional<std::string> text = readDatText(path);
     if (!text) {
         m_size = kDefaultBoxSize;
         return;
