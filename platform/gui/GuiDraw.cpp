@@ -7,7 +7,6 @@
 namespace kxgui {
 namespace {
 
-bool g_rendererStarted = false;
 // The renderer builds its GL objects in its first frame; only after that may the font texture
 // be rebuilt by hand (earlier, it would be made twice).
 bool g_rendererHasObjects = false;
@@ -38,34 +37,35 @@ void rebuildFontsIfChanged()
 
 bool StartRenderer()
 {
-    if (g_rendererStarted)
-        return true;
-    if (!ImGui::GetCurrentContext() || !ImGui_ImplOpenGL3_Init("#version 330 core"))
+    if (!ImGui::GetCurrentContext())
         return false;
-    g_rendererStarted = true;
+    if (RendererStarted())
+        return true;
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
+        return false;
     g_rendererHasObjects = false;
     return true;
 }
 
 void StopRenderer()
 {
-    if (!g_rendererStarted)
+    if (!RendererStarted())
         return;
-    if (ImGui::GetCurrentContext())
-        ImGui_ImplOpenGL3_Shutdown();
-    g_rendererStarted = false;
+    ImGui_ImplOpenGL3_Shutdown();
     g_rendererHasObjects = false;
 }
 
+// The renderer keeps its state in the GUI context, so a context made anew (a new device
+// after a teardown) has none, whatever became of the old one.
 bool RendererStarted()
 {
-    return g_rendererStarted;
+    return ImGui::GetCurrentContext() && ImGui::GetIO().BackendRendererUserData;
 }
 
 bool DrawNow(IDirect3DDevice9* device, const std::function<void()>& draw)
 {
     ImVec2 size;
-    if (!g_rendererStarted || !ImGui::GetCurrentContext() || !backBufferSize(device, &size))
+    if (!RendererStarted() || !backBufferSize(device, &size))
         return false;
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = size;
