@@ -8,7 +8,7 @@
 
 class cDRR_LUT_ILS {
 public:
-    explicit cDRR_LUT_ILS(IDirect3DDevice9* device, int dimension = 64);
+    cDRR_LUT_ILS(IDirect3DDevice9* device, int dimension);
     ~cDRR_LUT_ILS();
     cDRR_LUT_ILS(const cDRR_LUT_ILS&) = delete;
     cDRR_LUT_ILS& operator=(const cDRR_LUT_ILS&) = delete;
