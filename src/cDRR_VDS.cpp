@@ -301,7 +301,8 @@ void cDRR_VDS::createVDS_Texture()
 
 // ---- The window table ------------------------------------------------------------------------
 
-// Single precision throughout, as the window's published entries are computed that way.
+// Single precision throughout: entries near a rounding edge (2386 and 2387 of an exponential
+// 1000..3000 window, say) come out as the window was defined only in that precision.
 void cDRR_VDS::buildTransferLUT()
 {
     const float top = m_out16 ? 65535.0f : 255.0f;

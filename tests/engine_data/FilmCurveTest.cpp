@@ -1,4 +1,4 @@
-// The film curve: the published values of the S-curve, the hard step of start above end, ends
+// The film curve: the known values of the S-curve, the hard step of start above end, ends
 // outside the table, the texture it lands in, and its creation and lock failures.
 #include "cDRR_HDCurve.h"
 
@@ -30,7 +30,7 @@ struct CurveCase {
 
 class FilmCurveValues : public testing::TestWithParam<CurveCase> {};
 
-TEST_P(FilmCurveValues, MatchThePublishedCurve)
+TEST_P(FilmCurveValues, MatchTheKnownCurve)
 {
     const CurveCase& c = GetParam();
     float curve[cDRR_HDCurve::kEntries];

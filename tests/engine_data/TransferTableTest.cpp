@@ -1,4 +1,4 @@
-// The intensity window table of the volume data set: published entries of the linear and
+// The intensity window table of the volume data set: known entries of the linear and
 // exponential windows, clamping of the window's ends, degenerate windows and the 16-bit range.
 #include "cDRR_VDS.h"
 
@@ -29,7 +29,7 @@ std::vector<int> tableFor(int low, int high, bool exponential, bool out16)
     return {std::begin(vds.m_transferLUT), std::end(vds.m_transferLUT)};
 }
 
-TEST_P(TransferTable, GivesThePublishedEntriesAndNeverFalls)
+TEST_P(TransferTable, GivesTheKnownEntriesAndNeverFalls)
 {
     const WindowCase& c = GetParam();
     const std::vector<int> table = tableFor(c.low, c.high, c.exponential, c.out16);
