@@ -138,10 +138,11 @@ void printSummary(const MedianReporter& reporter, double samples) {
     std::printf("default view (skull, 256, 25 passes): median %.2f ms (target < 25 ms)\n", defaultView);
     std::printf("full field 250 x 250 at 512, 25 passes: median %.2f ms (target < 200 ms)\n", fullField);
     if (march > 0 && ceiling > 0) {
+        // Samples per millisecond / 1e6 = G samples per second.
         const double marchRate = samples / march / 1e6, ceilingRate = samples / ceiling / 1e6;
         std::printf("march: %.0f samples inside the rays, %.2f ms of march time: %.3f G samples/s\n", samples, march,
-                    marchRate / 1e3);
-        std::printf("single-pass ceiling of the same samples: %.2f ms: %.3f G samples/s\n", ceiling, ceilingRate / 1e3);
+                    marchRate);
+        std::printf("single-pass ceiling of the same samples: %.2f ms: %.3f G samples/s\n", ceiling, ceilingRate);
         std::printf("march / ceiling: %.0f %% (target >= 70 %%)\n", 100.0 * marchRate / ceilingRate);
     }
 }

@@ -136,10 +136,9 @@ TEST_P(TargetFailureTest, ThrowsTheStepsTextsAndKeepsWhatWasMade) {
     // Steps in order: texture, surface, description, render-to-surface. The failing target keeps
     // the objects of the steps before its failing one; the description creates no object.
     const int failingTarget = static_cast<int>(failure.nth) - 1;
-    const int stepsDone = failure.kind == FaultKind::TextureCreation ? 0
-                          : failure.kind == FaultKind::SurfaceLevel  ? 1
-                          : failure.kind == FaultKind::Description   ? 2
-                                                                     : 3;
+    const int objectsMade = failure.kind == FaultKind::TextureCreation ? 0
+                            : failure.kind == FaultKind::SurfaceLevel  ? 1
+                                                                       : 2;
     const void* members[4][3] = {
         {engine->m_pDynamicTexture, engine->m_pTextureSurface, engine->m_pRenderToSurface},
         {engine->m_pDynamicTexture2, engine->m_pTextureSurface2, engine->m_pRenderToSurface2},
@@ -147,7 +146,7 @@ TEST_P(TargetFailureTest, ThrowsTheStepsTextsAndKeepsWhatWasMade) {
         {engine->m_pDynamicTexture4, engine->m_pTextureSurface4, engine->m_pRenderToSurface4}};
     for (int target = 0; target < 4; ++target) {
         for (int member = 0; member < 3; ++member) {
-            const bool expected = target < failingTarget || (target == failingTarget && member < stepsDone);
+            const bool expected = target < failingTarget || (target == failingTarget && member < objectsMade);
             EXPECT_EQ(members[target][member] != nullptr, expected) << "target " << target << " member " << member;
         }
     }

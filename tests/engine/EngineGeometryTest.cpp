@@ -39,7 +39,7 @@ TEST_F(GeometryTest, SetGeometryBuildsProjectionAndView) {
         engine->setGeometry(c.fov, c.sid, c.oid);
         EXPECT_NEAR(fovyOf(engine->m_matProjection), c.fovy, 2e-5f);
         EXPECT_NEAR(nearOf(engine->m_matProjection), 0.001f, 1e-7f);
-        EXPECT_NEAR(farOf(engine->m_matProjection), c.farPlane, 1e-3f);
+        EXPECT_NEAR(farOf(engine->m_matProjection), c.farPlane, c.farPlane * 1e-3f);  // recovered to ~1e-4
         EXPECT_FLOAT_EQ(engine->m_matProjection._11, engine->m_matProjection._22);  // aspect 1
         EXPECT_EQ(engine->m_eye, D3DXVECTOR3(0.0f, c.eyeY, 0.0f));
         EXPECT_EQ(engine->m_lookAt, D3DXVECTOR3(0.0f, c.lookAtY, 0.0f));

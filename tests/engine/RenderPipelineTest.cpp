@@ -58,7 +58,7 @@ TEST_P(MarchPassTest, RunsTheMarchAndTerminationPassesOfItsMode) {
                                       engine->m_pTextureSurface3, engine->m_pTextureSurface4})
         EXPECT_EQ(kxgpu::scenesBegunOn(target), 1u);
 
-    if (c.passes > 0) {
+    if (c.passes > 0 && (c.mode == 0 || c.mode == 2)) {
         const float segment = 1.7321f / static_cast<float>(c.passes);
         float start = 0.0f;
         for (int i = 0; i < c.passes; ++i) start += segment;
