@@ -155,6 +155,56 @@ void startClock(FrameworkState& state)
 
 }  // namespace
 
+namespace {
+
+bool openAdapter(FrameworkState& state)
+{
+    state.glContext = SDL_GL_CreateContext(state.window);
+    if (!state.glContext || SDL_GL_MakeCurrent(state.window, state.glContext) != 0)
+        return false;
+    state.d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    return state.d3d != nullptr;
+}
+
+bool acceptSettings(FrameworkState& state, D3DFORMAT* backBufferFormat)
+{
+    D3DCAPS9 caps{};
+    return SUCCEEDED(state.d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps)) &&
+           chooseBackBufferFormat(state, caps, backBufferFormat);
+}
+
+bool createDeviceForWindow(FrameworkState& state, D3DFORMAT backBufferFormat, int width, int height)
+{
+    state.windowedWidth = width;
+    state.windowedHeight = height;
+    int backWidth = width;
+    int backHeight = height;
+    sizeAndShowWindow(state, width, height, &backWidth, &backHeight);
+    state.vsync = state.options.forceVsync.value_or(!state.windowed);
+    SDL_GL_SetSwapInterval(state.vsync ? 1 : 0);
+    if (FAILED(CreateDeviceOnCurrentContext(static_cast<UINT>(backWidth), static_cast<UINT>(backHeight),
+                                            &state.device)))
+        return false;
+    state.backBuffer = describeBackBuffer(backBufferFormat, backWidth, backHeight);
+    createGuiContext(state);
+    startClock(state);
+    RefreshStatsTexts(state);
+    return true;
+}
+
+HRESULT runCreationCallbacks(FrameworkState& state)
+{
+    const auto& created = state.callbacks.deviceCreated;
+    if (created.fn && FAILED(created.fn(state.device, &state.backBuffer, created.context)))
+        return FailStartUp(state, FrameworkFailure::CreatingDeviceObjects);
+    state.deviceObjectsCreated = true;
+    if (FAILED(callReset(state)))
+        return FailStartUp(state, FrameworkFailure::ResettingDeviceObjects);
+    return S_OK;
+}
+
+}  // namespace
+
 HRESULT DXUTCreateDevice(bool windowed, int suggestedWidth, int suggestedHeight)
 {
     FrameworkState& state = State();
@@ -166,41 +216,14 @@ HRESULT DXUTCreateDevice(bool windowed, int suggestedWidth, int suggestedHeight)
     const int width = state.options.width.value_or(suggestedWidth > 0 ? suggestedWidth : 640);
     const int height = state.options.height.value_or(suggestedHeight > 0 ? suggestedHeight : 480);
 
-    state.glContext = SDL_GL_CreateContext(state.window);
-    if (!state.glContext || SDL_GL_MakeCurrent(state.window, state.glContext) != 0)
+    if (!openAdapter(state))
         return FailStartUp(state, FrameworkFailure::NoDirect3D);
-    state.d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!state.d3d)
-        return FailStartUp(state, FrameworkFailure::NoDirect3D);
-
-    D3DCAPS9 caps{};
     D3DFORMAT backBufferFormat = D3DFMT_X8R8G8B8;
-    if (FAILED(state.d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps)) ||
-        !chooseBackBufferFormat(state, caps, &backBufferFormat))
+    if (!acceptSettings(state, &backBufferFormat))
         return FailStartUp(state, FrameworkFailure::NoCompatibleDevices);
-
-    state.windowedWidth = width;
-    state.windowedHeight = height;
-    int backWidth = width;
-    int backHeight = height;
-    sizeAndShowWindow(state, width, height, &backWidth, &backHeight);
-    state.vsync = state.options.forceVsync.value_or(!state.windowed);
-    SDL_GL_SetSwapInterval(state.vsync ? 1 : 0);
-    if (FAILED(CreateDeviceOnCurrentContext(static_cast<UINT>(backWidth), static_cast<UINT>(backHeight),
-                                            &state.device)))
+    if (!createDeviceForWindow(state, backBufferFormat, width, height))
         return FailStartUp(state, FrameworkFailure::CreatingDevice);
-    state.backBuffer = describeBackBuffer(backBufferFormat, backWidth, backHeight);
-    createGuiContext(state);
-    startClock(state);
-    RefreshStatsTexts(state);
-
-    const auto& created = state.callbacks.deviceCreated;
-    if (created.fn && FAILED(created.fn(state.device, &state.backBuffer, created.context)))
-        return FailStartUp(state, FrameworkFailure::CreatingDeviceObjects);
-    state.deviceObjectsCreated = true;
-    if (FAILED(callReset(state)))
-        return FailStartUp(state, FrameworkFailure::ResettingDeviceObjects);
-    return S_OK;
+    return runCreationCallbacks(state);
 }
 
 void ResetDeviceForSize(FrameworkState& state, int width, int height)

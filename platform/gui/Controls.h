@@ -52,8 +52,6 @@ public:
     bool GetEnabled() const { return m_bEnabled; }
     void SetVisible(bool visible) { m_bVisible = visible; }
     bool GetVisible() const { return m_bVisible; }
-    void SetUserData(void* userData) { m_pUserData = userData; }
-    void* GetUserData() const { return m_pUserData; }
 
     // pt is relative to the dialog. True when the control took the message.
     virtual bool HandleMouse(UINT msg, POINT pt, WPARAM wParam, LPARAM lParam);
@@ -90,7 +88,6 @@ protected:
     bool m_bMouseOver = false;
     bool m_bHasFocus = false;
     bool m_bPressed = false;
-    void* m_pUserData = nullptr;
 };
 
 // Text only; never takes the mouse.

@@ -186,7 +186,7 @@ bool CDXUTDialog::MsgProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam)
     // Hot keys come as plain key-downs; with Alt held a key is a system key and not a hot key.
     if (msg == WM_KEYDOWN)
         return handleHotkey(static_cast<UINT>(wParam));
-    if (isMouseMessage(msg) && m_bMouseInput)
+    if (isMouseMessage(msg))
         return handleMouse(msg, wParam, lParam);
     return false;
 }

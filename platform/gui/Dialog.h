@@ -59,7 +59,6 @@ public:
     int GetHeight() const { return m_height; }
     void SetVisible(bool visible) { m_bVisible = visible; }
     bool GetVisible() const { return m_bVisible; }
-    void EnableMouseInput(bool enable) { m_bMouseInput = enable; }
 
     // ---- Messages, events, drawing ----------------------------------------------------------
     // Mouse messages (points in client pixels) and hot keys; true when the dialog handled it.
@@ -97,5 +96,4 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_bVisible = true;
-    bool m_bMouseInput = true;
 };

@@ -12,9 +12,15 @@
 
 namespace {
 
-// Stands for the program's static dialogs: constructed when the process loads.
+// Stands for the program's static dialogs: constructed when the process loads. Only the
+// exiting child reports its destruction.
+bool g_reportStatic = false;
 struct ProgramStatic {
-    ~ProgramStatic() { std::fprintf(stderr, "[static]"); }
+    ~ProgramStatic()
+    {
+        if (g_reportStatic)
+            std::fprintf(stderr, "[static]");
+    }
 } g_programStatic;
 
 void lost(void*)
@@ -29,6 +35,7 @@ void destroyed(void*)
 
 void runUntilTheWindowCloses()
 {
+    g_reportStatic = true;
     DXUTSetCallbackD3D9DeviceLost(lost);
     DXUTSetCallbackD3D9DeviceDestroyed(destroyed);
     DXUTInit(false, false, L"-quitafterframe:1");
