@@ -88,24 +88,6 @@ HRESULT GpuVertexBuffer::create(GlDevice* device, UINT length, DWORD usage, DWOR
     return S_OK;
 }
 
-GpuVertexBuffer::GpuVertexBuffer(GlDevice* device, const D3DVERTEXBUFFER_DESC& desc, GLuint buffer,
-                                 std::vector<std::uint8_t> bytes)
-    : m_device(device), m_desc(desc), m_storage(buffer, std::move(bytes)) {}
-
-HRESULT GpuVertexBuffer::GetDevice(IDirect3DDevice9** device) { return giveReference(m_device.get(), device); }
-
-HRESULT GpuVertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) {
-    return m_storage.lock(offsetToLock, sizeToLock, data, flags);
-}
-
-HRESULT GpuVertexBuffer::Unlock() { return m_storage.unlock(); }
-
-HRESULT GpuVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
-    if (!desc) return D3DERR_INVALIDCALL;
-    *desc = m_desc;
-    return S_OK;
-}
-
 // ---- GpuIndexBuffer --------------------------------------------------------------------------
 
 HRESULT GpuIndexBuffer::create(GlDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -117,24 +99,6 @@ HRESULT GpuIndexBuffer::create(GlDevice* device, UINT length, DWORD usage, D3DFO
     if (HRESULT result = allocate(length, &bytes, &buffer); FAILED(result)) return result;
     const D3DINDEXBUFFER_DESC desc{format, D3DRTYPE_INDEXBUFFER, usage, pool, length};
     *out = new GpuIndexBuffer(device, desc, buffer, std::move(bytes));
-    return S_OK;
-}
-
-GpuIndexBuffer::GpuIndexBuffer(GlDevice* device, const D3DINDEXBUFFER_DESC& desc, GLuint buffer,
-                               std::vector<std::uint8_t> bytes)
-    : m_device(device), m_desc(desc), m_storage(buffer, std::move(bytes)) {}
-
-HRESULT GpuIndexBuffer::GetDevice(IDirect3DDevice9** device) { return giveReference(m_device.get(), device); }
-
-HRESULT GpuIndexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) {
-    return m_storage.lock(offsetToLock, sizeToLock, data, flags);
-}
-
-HRESULT GpuIndexBuffer::Unlock() { return m_storage.unlock(); }
-
-HRESULT GpuIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
-    if (!desc) return D3DERR_INVALIDCALL;
-    *desc = m_desc;
     return S_OK;
 }
 

@@ -38,51 +38,58 @@ private:
     UINT m_lockSize = 0;
 };
 
-class GpuVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
+// What both kinds of buffer do alike: the device they belong to, their description, locks.
+template <class Interface, class Description>
+class BufferObject : public RefCounted<Interface> {
+public:
+    HRESULT GetDevice(IDirect3DDevice9** device) override { return giveReference(m_device.get(), device); }
+    HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) override {
+        return m_storage.lock(offsetToLock, sizeToLock, data, flags);
+    }
+    HRESULT Unlock() override { return m_storage.unlock(); }
+    HRESULT GetDesc(Description* desc) override {
+        if (!desc) return D3DERR_INVALIDCALL;
+        *desc = m_desc;
+        return S_OK;
+    }
+
+    const BufferStorage& storage() const { return m_storage; }
+
+protected:
+    BufferObject(GlDevice* device, const Description& desc, GLuint buffer, std::vector<std::uint8_t> bytes)
+        : m_device(device), m_desc(desc), m_storage(buffer, std::move(bytes)) {}
+
+    RefPtr<IDirect3DDevice9> m_device;
+    Description m_desc;
+    BufferStorage m_storage;
+};
+
+class GpuVertexBuffer final : public BufferObject<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC> {
 public:
     static HRESULT create(GlDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                           IDirect3DVertexBuffer9** out);
     static GpuVertexBuffer* from(IDirect3DVertexBuffer9* buffer) { return dynamic_cast<GpuVertexBuffer*>(buffer); }
 
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-    HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) override;
-    HRESULT Unlock() override;
-    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
-
-    const BufferStorage& storage() const { return m_storage; }
 
 private:
-    GpuVertexBuffer(GlDevice* device, const D3DVERTEXBUFFER_DESC& desc, GLuint buffer, std::vector<std::uint8_t> bytes);
-
-    RefPtr<IDirect3DDevice9> m_device;
-    D3DVERTEXBUFFER_DESC m_desc;
-    BufferStorage m_storage;
+    using BufferObject::BufferObject;
 };
 
-class GpuIndexBuffer final : public RefCounted<IDirect3DIndexBuffer9> {
+class GpuIndexBuffer final : public BufferObject<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC> {
 public:
     static HRESULT create(GlDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DIndexBuffer9** out);
     static GpuIndexBuffer* from(IDirect3DIndexBuffer9* buffer) { return dynamic_cast<GpuIndexBuffer*>(buffer); }
 
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) override;
-    HRESULT Unlock() override;
-    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 
-    const BufferStorage& storage() const { return m_storage; }
     UINT indexSize() const { return m_desc.Format == D3DFMT_INDEX32 ? 4 : 2; }
     // The largest of `count` indices from `first`; false when they reach past the buffer.
     bool largestIndex(UINT first, UINT count, std::uint32_t* largest) const;
 
 private:
-    GpuIndexBuffer(GlDevice* device, const D3DINDEXBUFFER_DESC& desc, GLuint buffer, std::vector<std::uint8_t> bytes);
-
-    RefPtr<IDirect3DDevice9> m_device;
-    D3DINDEXBUFFER_DESC m_desc;
-    BufferStorage m_storage;
+    using BufferObject::BufferObject;
 };
 
 }  // namespace kxgpu
