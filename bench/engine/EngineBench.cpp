@@ -3,15 +3,13 @@
 //   default_view        the skull with every default of the program (256 pixels, 25 passes)
 //   full_field_512      collimation 250 x 250 at 512 pixels, 25 passes
 //   full_field_no_march the same render with no march pass (entry, directions, film only)
-//   single_pass_ceiling the same rays marched in one pass (march_ceiling.fx) into the film target
-//   film_copy           waiting for the film target alone
 // Every render waits for its film (a copy to the CPU), so the times cover the GPU's work. After
 // the runs, the medians give the march's throughput (samples inside the rays per second of
-// march time) against the single-pass ceiling of the same samples, and their ratio.
+// march time), printed against the graphics layer's single-pass march ceiling measured in the
+// same run (bench/gpu), with their ratio.
 #include "DrrSession.h"
+#include "MarchCeiling.h"
 #include "cDRR_Exception.h"
-#include "cDRR_ProxyGeometry.h"
-#include "cDRR_VDS.h"
 #include "gpu/HeadlessDevice.h"
 #include "os/Os.h"
 
@@ -54,54 +52,6 @@ double samplesInsideRays(cDRR_Engine& engine) {
     return samples;
 }
 
-// One pass of march_ceiling.fx over the engine's last rays, into its film target.
-class SinglePassCeiling {
-public:
-    explicit SinglePassCeiling(cDRR_Engine& engine) : m_engine(engine) {
-        wchar_t path[4096] = {};
-        GetModuleFileNameW(nullptr, path, 4096);
-        std::wstring effect(path);
-        effect = effect.substr(0, effect.rfind(kPathSeparator) + 1) + L"march_ceiling.fxo";
-        if (FAILED(D3DXCreateEffectFromFileW(engine.m_pDevice, effect.c_str(), nullptr, nullptr, 0, nullptr, &m_effect,
-                                             nullptr)))
-            m_effect = nullptr;
-    }
-    ~SinglePassCeiling() {
-        if (m_effect) m_effect->Release();
-    }
-    SinglePassCeiling(const SinglePassCeiling&) = delete;
-    SinglePassCeiling& operator=(const SinglePassCeiling&) = delete;
-
-    bool loaded() const { return m_effect != nullptr; }
-
-    void draw() {
-        IDirect3DDevice9* device = m_engine.m_pDevice;
-        m_engine.m_pRenderToSurface4->BeginScene(m_engine.m_pTextureSurface4, nullptr);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-        m_effect->SetTechnique("ceiling");
-        UINT passes = 0;
-        m_effect->Begin(&passes, 0);
-        m_effect->SetMatrix("matWorldViewProj", &m_engine.m_matCollimatorWVP);
-        m_effect->SetTexture("tVDS", m_engine.m_pVDS->m_pVolume);
-        m_effect->SetTexture("tEPT", m_engine.m_pDynamicTexture);
-        m_effect->SetTexture("tDIR", m_engine.m_pDynamicTexture2);
-        m_effect->SetFloat("uWindowSize", m_engine.m_windowSize);
-        m_effect->SetFloat("uDelta", m_engine.m_rayDelta);
-        m_effect->SetFloat("uIntensity", m_engine.m_intensity);
-        m_effect->BeginPass(0);
-        m_engine.m_pCollimator->draw(m_engine.m_collimatorShape);
-        m_effect->EndPass();
-        m_effect->End();
-        m_engine.m_pRenderToSurface4->EndScene(0);
-        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    }
-
-private:
-    cDRR_Engine& m_engine;
-    ID3DXEffect* m_effect = nullptr;
-};
-
 // Keeps the median of every benchmark (in milliseconds) for the summary.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
@@ -129,21 +79,25 @@ void registerTimed(const char* name, std::function<void()> body) {
         ->ReportAggregatesOnly(true);
 }
 
-void printSummary(const MedianReporter& reporter, double samples) {
+// The ceiling's rays carry as many samples as the engine's: 12 x 25 over the march length.
+constexpr UINT kCeilingSide = 512;
+constexpr UINT kCeilingSamplesPerRay = 300;
+
+void printSummary(const MedianReporter& reporter, double samples, double ceilingRate) {
     const double defaultView = reporter.median("default_view");
     const double fullField = reporter.median("full_field_512");
     const double march = fullField - reporter.median("full_field_no_march");
-    const double ceiling = reporter.median("single_pass_ceiling") - reporter.median("film_copy");
     std::printf("\n%u cores\n", std::thread::hardware_concurrency());
     std::printf("default view (skull, 256, 25 passes): median %.2f ms (target < 25 ms)\n", defaultView);
     std::printf("full field 250 x 250 at 512, 25 passes: median %.2f ms (target < 200 ms)\n", fullField);
-    if (march > 0 && ceiling > 0) {
+    if (march > 0 && ceilingRate > 0) {
         // Samples per millisecond / 1e6 = G samples per second.
-        const double marchRate = samples / march / 1e6, ceilingRate = samples / ceiling / 1e6;
+        const double marchRate = samples / march / 1e6;
         std::printf("march: %.0f samples inside the rays, %.2f ms of march time: %.3f G samples/s\n", samples, march,
                     marchRate);
-        std::printf("single-pass ceiling of the same samples: %.2f ms: %.3f G samples/s\n", ceiling, ceilingRate);
-        std::printf("march / ceiling: %.0f %% (target >= 70 %%)\n", 100.0 * marchRate / ceilingRate);
+        std::printf("graphics layer's single-pass ceiling (%u^2 rays of %u samples): %.3f G samples/s\n", kCeilingSide,
+                    kCeilingSamplesPerRay, ceilingRate / 1e9);
+        std::printf("march / ceiling: %.0f %% (target >= 70 %%)\n", 100.0 * marchRate / (ceilingRate / 1e9));
     }
 }
 
@@ -152,7 +106,6 @@ int runBenchmarks(int argc, char** argv, IDirect3DDevice9* device) {
     DrrSession full(device, fullField());
     full.renderAndWait();
     const double samples = samplesInsideRays(full.engine());
-    SinglePassCeiling ceiling(full.engine());
 
     registerTimed("default_view", [&] { defaults.renderAndWait(); });
     registerTimed("full_field_512", [&] { full.renderAndWait(); });
@@ -162,21 +115,13 @@ int runBenchmarks(int argc, char** argv, IDirect3DDevice9* device) {
         full.renderAndWait();
         full.engine().m_passes = passes;
     });
-    if (ceiling.loaded()) {
-        registerTimed("single_pass_ceiling", [&] {
-            ceiling.draw();
-            full.waitForFilm();
-        });
-    } else {
-        std::fprintf(stderr, "bench_engine: march_ceiling.fxo not found beside the executable\n");
-    }
-    registerTimed("film_copy", [&] { full.waitForFilm(); });
 
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printSummary(reporter, samples);
+    const double ceilingRate = kxbench::measureMarchCeiling(device, kCeilingSide, 1, kCeilingSamplesPerRay, 15);
+    printSummary(reporter, samples, ceilingRate);
     return 0;
 }
 
