@@ -60,6 +60,8 @@ struct ID3DXBuffer : IUnknown {
     virtual DWORD GetBufferSize() = 0;
 };
 
+constexpr DWORD D3DXFX_DONOTSAVESTATE = 0x1u;
+
 struct ID3DXInclude;     // not supported: pass nullptr
 struct ID3DXEffectPool;  // not supported: pass nullptr
 
@@ -74,7 +76,10 @@ struct ID3DXEffect : IUnknown {
     // D3DERR_INVALIDCALL for a technique the effect does not have, or one that does not link.
     virtual HRESULT SetTechnique(D3DXHANDLE technique) = 0;
     virtual D3DXHANDLE GetCurrentTechnique() = 0;
-    // Saves the device's render states (restored by End) and reports the technique's passes.
+    // Reports the technique's passes and saves what the passes change on the device (the texture
+    // stages of the texture parameters, their samplers, the shaders), which End restores; with
+    // flag D3DXFX_DONOTSAVESTATE nothing is saved. A pass sets no render states, so the states
+    // the caller sets between Begin and End stay after End.
     virtual HRESULT Begin(UINT* passes, DWORD flags) = 0;
     virtual HRESULT BeginPass(UINT pass) = 0;
     virtual HRESULT CommitChanges() = 0;

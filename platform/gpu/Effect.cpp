@@ -11,8 +11,6 @@ namespace kxgpu {
 
 namespace {
 
-constexpr DWORD kDoNotSaveState = 0x1;  // D3DXFX_DONOTSAVESTATE
-
 size_t valueCount(ParameterType type) {
     switch (type) {
     case ParameterType::Float: return 1;
@@ -200,8 +198,8 @@ D3DXHANDLE Effect::GetCurrentTechnique() { return m_current ? m_current->name.c_
 
 HRESULT Effect::Begin(UINT* passes, DWORD flags) {
     if (!m_current || m_begun) return D3DERR_INVALIDCALL;
-    m_stateSaved = (flags & kDoNotSaveState) == 0;
-    if (m_stateSaved) m_savedState = m_glDevice->captureState();
+    m_stateSaved = (flags & D3DXFX_DONOTSAVESTATE) == 0;
+    if (m_stateSaved) saveWhatPassesChange();
     m_begun = true;
     if (passes) *passes = static_cast<UINT>(m_current->passes.size());
     return S_OK;
@@ -232,10 +230,37 @@ HRESULT Effect::EndPass() {
 HRESULT Effect::End() {
     if (!m_begun) return D3DERR_INVALIDCALL;
     if (m_activePass) EndPass();
-    if (m_stateSaved) m_glDevice->restoreState(m_savedState);
-    m_savedState = DeviceStateBlock{};
+    if (m_stateSaved) restoreWhatPassesChanged();
     m_begun = false;
     return S_OK;
+}
+
+// As a Direct3D effect's state block: only what the passes set is saved. They set no render
+// states, so those stay as the caller leaves them.
+void Effect::saveWhatPassesChange() {
+    const DeviceStateBlock state = m_glDevice->captureState();
+    m_savedTextures.clear();
+    m_savedSamplers.clear();
+    for (const Parameter& parameter : m_parameters) {
+        if (!isSamplerType(parameter.declaration.type)) continue;
+        m_savedTextures.push_back(state.textures[parameter.stage]);
+        m_savedSamplers.push_back(state.samplers[parameter.stage]);
+    }
+    m_savedProgram = state.program;
+}
+
+void Effect::restoreWhatPassesChanged() {
+    size_t saved = 0;
+    for (const Parameter& parameter : m_parameters) {
+        if (!isSamplerType(parameter.declaration.type)) continue;
+        m_glDevice->SetTexture(parameter.stage, m_savedTextures[saved].get());
+        m_glDevice->setStageSampler(parameter.stage, m_savedSamplers[saved]);
+        ++saved;
+    }
+    m_glDevice->setDrawProgram(m_savedProgram);
+    m_savedTextures.clear();
+    m_savedSamplers.clear();
+    m_savedProgram = nullptr;
 }
 
 // Values set since the last commit reach the shaders now; textures go to their device stages.

@@ -77,6 +77,8 @@ private:
     Parameter* findParameter(D3DXHANDLE name);
     HRESULT setValues(D3DXHANDLE name, std::initializer_list<ParameterType> types, const float* values, size_t count);
     void commit();
+    void saveWhatPassesChange();
+    void restoreWhatPassesChanged();
     void uploadValues(Program& program);
 
     RefPtr<IDirect3DDevice9> m_device;
@@ -89,7 +91,11 @@ private:
     Technique* m_current = nullptr;
     bool m_begun = false;
     bool m_stateSaved = false;
-    DeviceStateBlock m_savedState;
+    // What the passes change on the device, as it was at Begin: the stages of the texture
+    // parameters with their samplers, and the program drawn with.
+    std::vector<RefPtr<IDirect3DBaseTexture9>> m_savedTextures;
+    std::vector<GLuint> m_savedSamplers;
+    DrawProgram* m_savedProgram = nullptr;
     Pass* m_activePass = nullptr;
     std::uint64_t m_committedVersion = 1;
 };

@@ -101,11 +101,15 @@ TEST_F(Effects, UnknownNamesAndMismatchedTypesAreInvalidCalls) {
     EXPECT_EQ(effect->SetTexture("tVolume", nullptr), S_OK);
 }
 
-TEST_F(Effects, EndRestoresTheRenderStatesAndStagesOfBegin) {
+// End undoes what the passes did (their texture stages) but keeps the render states the caller
+// set in between: a render leaves its depth and blend states behind.
+TEST_F(Effects, EndRestoresWhatItsPassesChangedAndKeepsTheCallersStates) {
     Held<ID3DXEffect> effect;
     loadTestEffect(&effect);
-    Held<IDirect3DTexture9> texture;
+    Held<IDirect3DTexture9> before, texture;
+    ASSERT_EQ(D3DXCreateTexture(m_device, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, before.out()), S_OK);
     ASSERT_EQ(D3DXCreateTexture(m_device, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.out()), S_OK);
+    m_device->SetTexture(0, before.get());
     ASSERT_EQ(effect->SetTexture("tInput", texture.get()), S_OK);
     UINT passes = 0;
     ASSERT_EQ(effect->Begin(&passes, 0), S_OK);
@@ -120,11 +124,13 @@ TEST_F(Effects, EndRestoresTheRenderStatesAndStagesOfBegin) {
     ASSERT_EQ(effect->End(), S_OK);
     DWORD zFunc = 0;
     m_device->GetRenderState(D3DRS_ZFUNC, &zFunc);
-    EXPECT_EQ(zFunc, DWORD{D3DCMP_LESSEQUAL});
+    EXPECT_EQ(zFunc, DWORD{D3DCMP_GREATER});
     m_device->GetTexture(0, bound.out());
-    EXPECT_EQ(bound.get(), nullptr);
+    EXPECT_EQ(bound.get(), before.get());
     EXPECT_EQ(effect->End(), D3DERR_INVALIDCALL);
     EXPECT_EQ(effect->BeginPass(0), D3DERR_INVALIDCALL);
+    bound.reset();
+    m_device->SetTexture(0, nullptr);
     effect->SetTexture("tInput", nullptr);
 }
 
