@@ -81,8 +81,28 @@ struct TextureRay {
     float length = 0;
 };
 
+// Rotations of row vectors in the scene's left-handed frame, angles in degrees.
+Vec3 aboutZ(const Vec3& p, double degrees) {
+    const double c = std::cos(degrees * kPi / 180.0), s = std::sin(degrees * kPi / 180.0);
+    return {p.x * c - p.y * s, p.x * s + p.y * c, p.z};
+}
+Vec3 aboutX(const Vec3& p, double degrees) {
+    const double c = std::cos(degrees * kPi / 180.0), s = std::sin(degrees * kPi / 180.0);
+    return {p.x, p.y * c - p.z * s, p.y * s + p.z * c};
+}
+Vec3 aboutY(const Vec3& p, double degrees) {
+    const double c = std::cos(degrees * kPi / 180.0), s = std::sin(degrees * kPi / 180.0);
+    return {p.x * c + p.z * s, p.y, -p.x * s + p.z * c};
+}
+
+// From the world into the turned box's own frame: the volume's rotation undone.
+Vec3 intoBox(const Setup& setup, const Vec3& p) {
+    return aboutZ(aboutX(aboutY(p, -setup.volumeYaw), -setup.volumePitch), -setup.volumeRoll);
+}
+
 bool textureRay(const Setup& setup, int px, int py, TextureRay* out) {
-    const Ray ray = rayThrough(setup, px + 0.5, py + 0.5);
+    const Ray world = rayThrough(setup, px + 0.5, py + 0.5);
+    const Ray ray{intoBox(setup, world.origin), intoBox(setup, world.direction)};
     double enter = 0, leave = 0;
     if (!boxInterval(setup, ray, &enter, &leave)) return false;
     const Vec3 a = textureCoordinate(setup, add(ray.origin, scaled(ray.direction, enter)));
@@ -135,11 +155,9 @@ struct Point2 {
     double u, v;
 };
 
-Vec3 rotateDetector(const Setup& setup, Vec3 p) {
-    const double roll = setup.detectorRoll * kPi / 180.0, pitch = setup.detectorPitch * kPi / 180.0;
-    // Roll about z, then pitch about x (row vectors, left-handed, as the scene's rotations are).
-    const Vec3 r{p.x * std::cos(roll) - p.y * std::sin(roll), p.x * std::sin(roll) + p.y * std::cos(roll), p.z};
-    return {r.x, r.y * std::cos(pitch) - r.z * std::sin(pitch), r.y * std::sin(pitch) + r.z * std::cos(pitch)};
+// Yaw, pitch and roll turn roll first, then pitch, then yaw.
+Vec3 rotateDetector(const Setup& setup, const Vec3& p) {
+    return aboutX(aboutZ(p, setup.detectorRoll), setup.detectorPitch);
 }
 
 std::array<Point2, 4> detectorCorners(const Setup& setup) {

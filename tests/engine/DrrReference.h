@@ -31,6 +31,7 @@ struct Setup {
     int side = 256;                      // render-target side in pixels
     int fov = 25, sid = 100, oid = 0;    // user units
     int detectorPitch = 0, detectorRoll = 0;  // whole degrees
+    float volumeYaw = 0, volumePitch = 0, volumeRoll = 0;  // the patient's rotation, degrees
     Vec3 boxExtent{0.25, 0.25, 0.25};
     Vec3 boxSize{0.25, 0.25, 0.25};
     Vec3 boxOffset{0, 0, 0};

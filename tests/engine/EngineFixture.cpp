@@ -54,7 +54,7 @@ EnginePtr EngineTest::createLoadedEngine(const std::wstring& stem, const kxref::
 }
 
 void applySetup(cDRR_Engine& engine, const kxref::Setup& setup) {
-    engine.setVolumeRotation(0.0f, 0.0f, 0.0f);
+    engine.setVolumeRotation(setup.volumeYaw, setup.volumePitch, setup.volumeRoll);
     engine.setDetectorRotation(0, setup.detectorPitch, setup.detectorRoll);
     engine.m_applyFilmCurve = setup.applyFilmCurve;
     engine.m_pHDCurve->buildLUT(setup.curveStart, setup.curveEnd);

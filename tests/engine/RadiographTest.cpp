@@ -100,20 +100,33 @@ void expectClose(const Difference& d, double worstSteps, double meanSteps) {
     EXPECT_LE(d.mean, meanSteps * kStep) << d;
 }
 
+// A wider view shows the box's silhouette, and a turned box slanted ones: each pixel the box
+// covers must get exactly one entry and one exit, or its sum leaves the chord.
 TEST_F(RadiographTest, UniformBoxSumFollowsTheChord) {
-    kxref::Setup setup;
-    setup.intensity = 0.004f;
-    Rendered r = render(box(), setup);
-    expectClose(compareAccumulation(r.accumulation, r.reference), 3, 0.3);
-    expectClose(compareFilm(r.film, kxref::film(setup, r.reference)), 3, 0.6);
-
-    // The sum per unit of chord is the same for every ray, to within one sample of the comb.
-    const auto perChord = [&](int x, int y) {
-        return r.accumulation[static_cast<size_t>(y) * setup.side + x] / kxref::chordLength(setup, x, y);
+    struct View {
+        int fov;
+        float yaw, pitch, roll;
     };
-    const double centre = perChord(128, 128);
-    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{250, 20}, std::pair{60, 200}})
-        EXPECT_NEAR(perChord(x, y) / centre, 1.0, 0.015) << x << "," << y;
+    for (const View& view : {View{25, 0, 0, 0}, View{50, 0, 0, 0}, View{50, 30, 20, 10}}) {
+        SCOPED_TRACE(testing::Message() << "fov " << view.fov << " turned " << view.yaw);
+        kxref::Setup setup;
+        setup.intensity = 0.004f;
+        setup.fov = view.fov;
+        setup.volumeYaw = view.yaw;
+        setup.volumePitch = view.pitch;
+        setup.volumeRoll = view.roll;
+        Rendered r = render(box(), setup);
+        expectClose(compareAccumulation(r.accumulation, r.reference), 3, 0.3);
+        expectClose(compareFilm(r.film, kxref::film(setup, r.reference)), 3, 0.6);
+
+        // The sum per unit of chord is the same for every ray, to within one sample of the comb.
+        const auto perChord = [&](int x, int y) {
+            return r.accumulation[static_cast<size_t>(y) * setup.side + x] / kxref::chordLength(setup, x, y);
+        };
+        const double centre = perChord(128, 128);
+        for (const auto& [x, y] : {std::pair{100, 100}, std::pair{150, 90}, std::pair{120, 160}})
+            EXPECT_NEAR(perChord(x, y) / centre, 1.0, 0.015) << x << "," << y;
+    }
 }
 
 TEST_F(RadiographTest, FlatBoxWeighsStepsByTheirPhysicalLength) {
