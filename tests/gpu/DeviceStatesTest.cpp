@@ -257,3 +257,52 @@ TEST_F(DeviceStates, DrawsOutsideAScenePassOrBufferAreRefused) {
 
 }  // namespace
 }  // namespace gputest
+
+namespace gputest {
+namespace {
+
+TEST_F(DeviceStates, ClearsTakeArgbColoursAndTheirDepth) {
+    Target bytes, floats;
+    makeTarget(&bytes, 2, 2, D3DFMT_A8R8G8B8);
+    makeTarget(&floats, 2, 2, D3DFMT_A32B32G32R32F);
+    bytes.renderToSurface->BeginScene(bytes.surface.get(), nullptr);
+    EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL,
+                              D3DCOLOR_ARGB(0x80, 0xFF, 0x40, 0x20), 1.0f, 0),
+              S_OK);
+    EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.5f, 0), D3DERR_INVALIDCALL);
+    const D3DRECT rect{0, 0, 1, 1};
+    EXPECT_EQ(m_device->Clear(1, &rect, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    bytes.renderToSurface->EndScene(0);
+    const std::vector<std::uint8_t> cleared = readBytes(bytes.surface.get());
+    EXPECT_EQ(std::vector<std::uint8_t>(cleared.begin(), cleared.begin() + 4),
+              std::vector<std::uint8_t>({0x20, 0x40, 0xFF, 0x80}));  // B, G, R, A in memory
+
+    floats.renderToSurface->BeginScene(floats.surface.get(), nullptr);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    floats.renderToSurface->EndScene(0);
+    const std::vector<float> pixel = readFloats(floats.surface.get());
+    EXPECT_EQ(std::vector<float>(pixel.begin(), pixel.begin() + 4), std::vector<float>({0, 0, 0, 1}));
+}
+
+TEST_F(DeviceStates, AlphaTestRejectsFragmentsByTheirAlpha) {
+    Target target;
+    makeTarget(&target, 2, 2, D3DFMT_A32B32G32R32F);
+    m_effect->SetFloat("uScale", 1.0f);
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    m_device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    beginCleared(target);
+    const D3DXVECTOR4 opaque(1, 1, 1, 1), faint(0.5f, 0.5f, 0.5f, 0.25f);
+    m_effect->SetVector("uColour", &opaque);
+    inPass(m_effect.get(), 0, [&] { drawQuad(-1, -1, 0, 1); });  // left: kept
+    m_effect->SetVector("uColour", &faint);
+    inPass(m_effect.get(), 0, [&] { drawQuad(0, -1, 1, 1); });   // right: rejected
+    target.renderToSurface->EndScene(0);
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    const std::vector<float> pixels = readFloats(target.surface.get());
+    EXPECT_FLOAT_EQ(pixels[0], 1.0f);
+    EXPECT_FLOAT_EQ(pixels[4], 0.0f);
+}
+
+}  // namespace
+}  // namespace gputest

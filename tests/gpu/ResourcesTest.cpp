@@ -2,6 +2,9 @@
 // read-back of targets, and reference counting.
 #include "GpuFixture.h"
 
+#include "TestSupport.h"
+
+#include "gpu/DdsFile.h"
 #include "gpu/HeadlessDevice.h"
 
 #include <cstring>
@@ -149,6 +152,42 @@ TEST_F(VolumeUpload, SystemMemoryVolumesAreCpuArraysThatCannotBeBound) {
     volume->UnlockBox(0);
     EXPECT_EQ(m_device->SetTexture(0, volume.get()), D3DERR_INVALIDCALL);
     EXPECT_EQ(m_effect->SetTexture("tVolume", volume.get()), D3DERR_INVALIDCALL);
+}
+
+// A body part's way in: the file's own size and format, into system memory, voxels unchanged.
+TEST_F(Resources, DdsVolumesLoadAsTheFileHoldsThem) {
+    DdsVolume written{D3DFMT_L16, 3, 2, 2, {}};
+    for (int i = 0; i < 12; ++i) {
+        written.voxels.push_back(std::uint8_t(i * 7));
+        written.voxels.push_back(std::uint8_t(i));
+    }
+    const std::filesystem::path path = m_folder / "part.dds";
+    ASSERT_EQ(writeDdsVolume(path.string(), written, nullptr), S_OK);
+    auto load = [&](const std::filesystem::path& file, UINT width, IDirect3DVolumeTexture9** volume, D3DXIMAGE_INFO* info) {
+        return D3DXCreateVolumeTextureFromFileExW(m_device, FromUtf8(file.string()).c_str(), width, D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 1, 0, D3DFMT_FROM_FILE, D3DPOOL_SYSTEMMEM,
+                                                  D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, info, nullptr, volume);
+    };
+    Held<IDirect3DVolumeTexture9> volume;
+    D3DXIMAGE_INFO info{};
+    ASSERT_EQ(load(path, D3DX_DEFAULT, volume.out(), &info), S_OK);
+    EXPECT_EQ(info.Format, D3DFMT_L16);
+    EXPECT_EQ(info.Depth, 2u);
+    D3DVOLUME_DESC desc{};
+    ASSERT_EQ(volume->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_L16);
+    EXPECT_EQ(desc.Pool, D3DPOOL_SYSTEMMEM);
+    EXPECT_EQ(desc.Width * desc.Height * desc.Depth, 12u);
+    D3DLOCKED_BOX box{};
+    ASSERT_EQ(volume->LockBox(0, &box, nullptr, D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK), S_OK);
+    EXPECT_EQ(std::memcmp(box.pBits, written.voxels.data(), written.voxels.size()), 0);
+    volume->UnlockBox(0);
+
+    EXPECT_TRUE(FAILED(load(m_folder / "absent.dds", D3DX_DEFAULT, volume.out(), nullptr)));
+    EXPECT_EQ(volume.get(), nullptr);
+    EXPECT_EQ(load(path, 4, volume.out(), nullptr), D3DERR_INVALIDCALL);  // not the file's width
+    kxtest::writeFileBytes(m_folder / "short.dds", kxtest::readFileBytes(path).substr(0, 100));
+    EXPECT_EQ(load(m_folder / "short.dds", D3DX_DEFAULT, volume.out(), nullptr), D3DXERR_INVALIDDATA);
 }
 
 TEST_F(Resources, BuffersLockRangesWithinThemselves) {
