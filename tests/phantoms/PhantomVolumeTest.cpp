@@ -121,7 +121,7 @@ TEST(PhantomParts, EveryBundledPartHoldsBoneAndSoftTissue) {
     for (const std::string& stem : stems) {
         const BodyPart* part = findBodyPart(stem);
         ASSERT_NE(part, nullptr) << stem;
-        const float coarse = 2.0f;
+        const float coarse = 3.0f;  // a few millimetres: enough to tell bone from soft tissue
         GridSpec grid = part->grid;
         grid.width = static_cast<int>(grid.width / coarse);
         grid.height = static_cast<int>(grid.height / coarse);

@@ -90,14 +90,11 @@ Shape rib(const RibSpec& spec) { return ribSegment(spec, 0.02f, spec.reach, spec
 Shape costalCartilage(const RibSpec& spec, float radius) { return ribSegment(spec, spec.reach, 0.93f, radius); }
 
 Shape mandible(Vec3 o) {
+    // The body's arch from the right angle round the chin to the left angle.
+    const std::vector<Vec3> rightHalf{{-46, -12, 64}, {-40, -45, 76}, {-26, -72, 82}, {-10, -86, 84}};
     std::vector<Vec3> body;
-    for (float side : {-1.0f, 1.0f}) {
-        const std::vector<Vec3> half{{46, -12, 64}, {40, -45, 76}, {26, -72, 82}, {10, -86, 84}};
-        if (side < 0)
-            for (const Vec3& p : half) body.push_back(o + Vec3{-p.x, p.y, p.z});
-        else
-            for (auto p = half.rbegin(); p != half.rend(); ++p) body.push_back(o + *p);
-    }
+    for (const Vec3& p : rightHalf) body.push_back(o + p);
+    for (auto p = rightHalf.rbegin(); p != rightHalf.rend(); ++p) body.push_back(o + Vec3{-p->x, p->y, p->z});
     const Shape upperBody = tube(body, 6.5f, 3);
     std::vector<Vec3> lower;
     for (const Vec3& p : body) lower.push_back(p + Vec3{0, 0, 9});

@@ -57,7 +57,6 @@ public:
     // The CT number at p, and in nearestSurface how far the nearest boundary that could change
     // it lies (a lower estimate, in mm).
     float sample(Vec3 p, float* nearestSurface) const;
-    float background() const { return m_background; }
 
 private:
     float m_background;

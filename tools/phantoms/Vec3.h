@@ -26,11 +26,11 @@ inline Vec3 max(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y)
 inline float maxComponent(Vec3 a) { return std::max(a.x, std::max(a.y, a.z)); }
 inline float minComponent(Vec3 a) { return std::min(a.x, std::min(a.y, a.z)); }
 
-// A rotation as three orthonormal rows; apply() turns shape-local into patient coordinates.
+// A rotation as three orthonormal rows, turning a shape's own axes into the patient's;
+// applyInverse() takes a patient-frame offset back into the shape's frame.
 struct Rotation {
     Vec3 r0{1, 0, 0}, r1{0, 1, 0}, r2{0, 0, 1};
 
-    Vec3 apply(Vec3 v) const { return {dot(r0, v), dot(r1, v), dot(r2, v)}; }
     Vec3 applyInverse(Vec3 v) const { return r0 * v.x + r1 * v.y + r2 * v.z; }
 };
 
