@@ -59,7 +59,7 @@ protected:
     BufferObject(GlDevice* device, const Description& desc, GLuint buffer, std::vector<std::uint8_t> bytes)
         : m_device(device), m_desc(desc), m_storage(buffer, std::move(bytes)) {}
 
-    RefPtr<IDirect3DDevice9> m_device;
+    DeviceHold m_device;
     Description m_desc;
     BufferStorage m_storage;
 };

@@ -7,7 +7,9 @@
 //   - row 0 of every texture, render target and locked rectangle is the top of the image, and
 //     the back buffer is shown upright;
 //   - every object starts with one reference held by its creator; Release frees it at zero.
-//     Resources hold a reference to their device, so a device outlives what it made.
+//     What a device made keeps the device object alive without counting among its references:
+//     when the program releases the device's last reference, the device lets go of everything
+//     still bound to it (textures, streams, indices), and the rest goes with the last resource.
 //
 // A device lives on a GL context that the caller made current: the framework's window context
 // (CreateDeviceOnCurrentContext) or a headless one (HeadlessDevice.h). Every call must come from

@@ -64,7 +64,7 @@ HRESULT Effect::create(GlDevice* device, EffectContainer container, ID3DXEffect*
 }
 
 Effect::Effect(GlDevice* device, EffectContainer container)
-    : m_device(device), m_glDevice(device), m_container(std::move(container)) {
+    : m_device(device), m_container(std::move(container)) {
     for (const EffectParameter& declaration : m_container.parameters) {
         Parameter parameter;
         parameter.declaration = declaration;
@@ -82,7 +82,7 @@ Effect::Effect(GlDevice* device, EffectContainer container)
 }
 
 Effect::~Effect() {
-    if (m_glDevice->drawProgram() == this) m_glDevice->setDrawProgram(nullptr);
+    if (m_device->drawProgram() == this) m_device->setDrawProgram(nullptr);
     for (Technique& technique : m_techniques) {
         for (Pass& pass : technique.passes) {
             for (Program& program : pass.variants) deleteProgram(&program.linked);
@@ -209,7 +209,7 @@ HRESULT Effect::BeginPass(UINT pass) {
     if (!m_begun || m_activePass || pass >= m_current->passes.size()) return D3DERR_INVALIDCALL;
     m_activePass = &m_current->passes[pass];
     commit();
-    m_glDevice->setDrawProgram(this);
+    m_device->setDrawProgram(this);
     recordPass(pass);
     return S_OK;
 }
@@ -223,7 +223,7 @@ HRESULT Effect::CommitChanges() {
 HRESULT Effect::EndPass() {
     if (!m_activePass) return D3DERR_INVALIDCALL;
     m_activePass = nullptr;
-    if (m_glDevice->drawProgram() == this) m_glDevice->setDrawProgram(nullptr);
+    if (m_device->drawProgram() == this) m_device->setDrawProgram(nullptr);
     return S_OK;
 }
 
@@ -238,7 +238,7 @@ HRESULT Effect::End() {
 // As a Direct3D effect's state block: only what the passes set is saved. They set no render
 // states, so those stay as the caller leaves them.
 void Effect::saveWhatPassesChange() {
-    const DeviceStateBlock state = m_glDevice->captureState();
+    const DeviceStateBlock state = m_device->captureState();
     m_savedTextures.clear();
     m_savedSamplers.clear();
     for (const Parameter& parameter : m_parameters) {
@@ -253,11 +253,11 @@ void Effect::restoreWhatPassesChanged() {
     size_t saved = 0;
     for (const Parameter& parameter : m_parameters) {
         if (!isSamplerType(parameter.declaration.type)) continue;
-        m_glDevice->SetTexture(parameter.stage, m_savedTextures[saved].get());
-        m_glDevice->setStageSampler(parameter.stage, m_savedSamplers[saved]);
+        m_device->SetTexture(parameter.stage, m_savedTextures[saved].get());
+        m_device->setStageSampler(parameter.stage, m_savedSamplers[saved]);
         ++saved;
     }
-    m_glDevice->setDrawProgram(m_savedProgram);
+    m_device->setDrawProgram(m_savedProgram);
     m_savedTextures.clear();
     m_savedSamplers.clear();
     m_savedProgram = nullptr;
@@ -268,8 +268,8 @@ void Effect::commit() {
     for (Parameter& parameter : m_parameters) {
         if (isSamplerType(parameter.declaration.type)) {
             parameter.committedTexture = parameter.pendingTexture;
-            m_glDevice->SetTexture(parameter.stage, parameter.committedTexture.get());
-            m_glDevice->setStageSampler(parameter.stage, parameter.sampler);
+            m_device->SetTexture(parameter.stage, parameter.committedTexture.get());
+            m_device->setStageSampler(parameter.stage, parameter.sampler);
         } else {
             parameter.committed = parameter.pending;
         }

@@ -81,8 +81,7 @@ private:
     void restoreWhatPassesChanged();
     void uploadValues(Program& program);
 
-    RefPtr<IDirect3DDevice9> m_device;
-    GlDevice* m_glDevice;
+    DeviceHold m_device;
     EffectContainer m_container;
     std::vector<Parameter> m_parameters;
     std::vector<Technique> m_techniques;

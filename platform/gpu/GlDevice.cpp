@@ -91,6 +91,21 @@ GlDevice::~GlDevice() {
 
 GlDevice* GlDevice::from(IDirect3DDevice9* device) { return dynamic_cast<GlDevice*>(device); }
 
+ULONG GlDevice::Release() {
+    const ULONG left = --m_references;
+    if (left == 0) {
+        // Held while the bindings go, as their release may drop the last hold.
+        hold();
+        m_state = DeviceStateBlock{};
+        releaseHold();
+    }
+    return left;
+}
+
+void GlDevice::releaseHold() {
+    if (--m_holds == 0 && m_references == 0) delete this;
+}
+
 HRESULT GlDevice::createOffscreenBackBuffer() {
     while (glGetError() != GL_NO_ERROR) {}
     const auto width = static_cast<GLsizei>(m_backBufferWidth), height = static_cast<GLsizei>(m_backBufferHeight);

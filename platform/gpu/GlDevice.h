@@ -70,8 +70,17 @@ struct DeviceStateBlock {
     RefPtr<IDirect3DIndexBuffer9> indices;
 };
 
-class GlDevice final : public RefCounted<IDirect3DDevice9> {
+// References: the program's (AddRef/Release) and the holds of the objects the device made
+// (DeviceHold). When the program lets go of its last reference the device drops whatever is
+// still bound to it, so bound resources never keep it alive in a cycle; the object itself, with
+// its GL context, lives on until the last resource made from it is gone.
+class GlDevice final : public IDirect3DDevice9 {
 public:
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override;
+    void hold() { ++m_holds; }
+    void releaseHold();
+
     // keepAlive holds whatever owns the GL context (the headless context) for the device's life.
     // offscreen: the back buffer is an offscreen buffer of its own, else the default framebuffer.
     static HRESULT create(UINT width, UINT height, bool offscreen, std::shared_ptr<void> keepAlive,
@@ -137,6 +146,8 @@ public:
 private:
     GlDevice(UINT width, UINT height, bool offscreen, std::shared_ptr<void> keepAlive);
     ~GlDevice() override;
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
 
     HRESULT createOffscreenBackBuffer();
     void releaseOffscreenBackBuffer();
@@ -152,6 +163,8 @@ private:
     void bindTextures();
     void setLayerUniforms(const LinkedProgram& program);
 
+    ULONG m_references = 1;
+    ULONG m_holds = 0;
     std::shared_ptr<void> m_keepAlive;
     bool m_offscreen;
     UINT m_backBufferWidth;
@@ -169,6 +182,22 @@ private:
     bool m_inScene = false;
     bool m_inTargetScene = false;
     TargetBinding m_target;  // framebuffer 0 with m_inTargetScene false: the back buffer
+};
+
+// An object's hold on the device that made it (see GlDevice): the device and its GL context
+// outlive the object.
+class DeviceHold {
+public:
+    explicit DeviceHold(GlDevice* device) : m_device(device) { m_device->hold(); }
+    ~DeviceHold() { m_device->releaseHold(); }
+    DeviceHold(const DeviceHold&) = delete;
+    DeviceHold& operator=(const DeviceHold&) = delete;
+
+    GlDevice* get() const { return m_device; }
+    GlDevice* operator->() const { return m_device; }
+
+private:
+    GlDevice* m_device;
 };
 
 }  // namespace kxgpu

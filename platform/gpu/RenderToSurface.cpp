@@ -49,7 +49,7 @@ public:
             return D3DERR_INVALIDCALL;
         if (HRESULT result = attach(*levelSurface->texture()); FAILED(result)) return result;
         const TargetBinding target{m_framebuffer, m_desc.Width, m_desc.Height, m_depth != 0, surface};
-        if (HRESULT result = GlDevice::from(m_device.get())->beginTargetScene(target, viewport); FAILED(result))
+        if (HRESULT result = m_device->beginTargetScene(target, viewport); FAILED(result))
             return result;
         m_surface = RefPtr<IDirect3DSurface9>(surface);
         return S_OK;
@@ -58,7 +58,7 @@ public:
     HRESULT EndScene(DWORD) override {
         if (!m_surface) return D3DERR_INVALIDCALL;
         m_surface.reset();
-        return GlDevice::from(m_device.get())->endTargetScene();
+        return m_device->endTargetScene();
     }
 
     HRESULT OnLostDevice() override { return S_OK; }
@@ -82,7 +82,7 @@ private:
         return complete ? S_OK : D3DERR_INVALIDCALL;
     }
 
-    RefPtr<IDirect3DDevice9> m_device;
+    DeviceHold m_device;
     D3DXRTS_DESC m_desc;
     GLuint m_framebuffer;
     GLuint m_depth;

@@ -86,7 +86,7 @@ public:
     HRESULT Begin(DWORD flags) override {
         if (m_begun) return D3DERR_INVALIDCALL;
         m_stateSaved = (flags & D3DXSPRITE_DONOTSAVESTATE) == 0;
-        if (m_stateSaved) m_savedState = m_glDevice->captureState();
+        if (m_stateSaved) m_savedState = m_device->captureState();
         if ((flags & D3DXSPRITE_DONOTMODIFY_RENDERSTATE) == 0) setSpriteStates((flags & D3DXSPRITE_ALPHABLEND) != 0);
         m_begun = true;
         return S_OK;
@@ -104,13 +104,13 @@ public:
             return D3DERR_INVALIDCALL;
         writeQuad(rect, desc, floatsOf(centre), floatsOf(position));
         m_colour = colour;
-        m_glDevice->SetStreamSource(0, m_quad.get(), 0, sizeof(SpriteVertex));
-        m_glDevice->SetFVF(kSpriteFvf);
-        m_glDevice->SetTexture(0, texture);
-        m_glDevice->setStageSampler(0, m_sampler);
-        m_glDevice->setDrawProgram(this);
-        const HRESULT result = m_glDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-        m_glDevice->setDrawProgram(nullptr);
+        m_device->SetStreamSource(0, m_quad.get(), 0, sizeof(SpriteVertex));
+        m_device->SetFVF(kSpriteFvf);
+        m_device->SetTexture(0, texture);
+        m_device->setStageSampler(0, m_sampler);
+        m_device->setDrawProgram(this);
+        const HRESULT result = m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        m_device->setDrawProgram(nullptr);
         return result;
     }
 
@@ -118,7 +118,7 @@ public:
 
     HRESULT End() override {
         if (!m_begun) return D3DERR_INVALIDCALL;
-        if (m_stateSaved) m_glDevice->restoreState(m_savedState);
+        if (m_stateSaved) m_device->restoreState(m_savedState);
         m_savedState = DeviceStateBlock{};
         m_begun = false;
         return S_OK;
@@ -131,7 +131,7 @@ public:
         if (!buildProgram(alphaTest)) return nullptr;
         const LinkedProgram& program = m_programs[alphaTest ? 1 : 0];
         D3DVIEWPORT9 viewport{};
-        m_glDevice->GetViewport(&viewport);
+        m_device->GetViewport(&viewport);
         glUseProgram(program.id);
         glUniformMatrix4fv(glGetUniformLocation(program.id, "kxSpriteTransform"), 1, GL_FALSE, m_transform.data());
         glUniform4f(glGetUniformLocation(program.id, "kxSpriteViewport"), float(viewport.X), float(viewport.Y),
@@ -144,7 +144,7 @@ public:
 
 private:
     Sprite(GlDevice* device, RefPtr<IDirect3DVertexBuffer9> quad)
-        : m_device(device), m_glDevice(device), m_quad(std::move(quad)) {
+        : m_device(device), m_quad(std::move(quad)) {
         glGenSamplers(1, &m_sampler);
         glSamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glSamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -153,7 +153,7 @@ private:
     }
 
     ~Sprite() override {
-        if (m_glDevice->drawProgram() == this) m_glDevice->setDrawProgram(nullptr);
+        if (m_device->drawProgram() == this) m_device->setDrawProgram(nullptr);
         for (LinkedProgram& program : m_programs) deleteProgram(&program);
         glDeleteSamplers(1, &m_sampler);
     }
@@ -188,17 +188,16 @@ private:
     }
 
     void setSpriteStates(bool alphaBlend) {
-        m_glDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, alphaBlend ? TRUE : FALSE);
-        m_glDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        m_glDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        m_glDevice->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-        m_glDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-        m_glDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        m_glDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, alphaBlend ? TRUE : FALSE);
+        m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        m_device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+        m_device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     }
 
-    RefPtr<IDirect3DDevice9> m_device;
-    GlDevice* m_glDevice;
+    DeviceHold m_device;
     RefPtr<IDirect3DVertexBuffer9> m_quad;
     GLuint m_sampler = 0;
     LinkedProgram m_programs[2];  // plain, alpha-tested

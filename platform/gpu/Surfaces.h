@@ -42,7 +42,7 @@ public:
 private:
     CpuSurface(GlDevice* device, const D3DSURFACE_DESC& desc, std::vector<std::uint8_t> pixels);
 
-    RefPtr<IDirect3DDevice9> m_device;
+    DeviceHold m_device;
     D3DSURFACE_DESC m_desc;
     std::vector<std::uint8_t> m_pixels;
     bool m_locked = false;

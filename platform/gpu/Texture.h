@@ -66,7 +66,7 @@ private:
     Texture2D(GlDevice* device, const D3DSURFACE_DESC& desc, const GlFormat& format, GLuint texture);
     ~Texture2D() override;
 
-    RefPtr<IDirect3DDevice9> m_device;
+    DeviceHold m_device;
     D3DSURFACE_DESC m_desc;
     const GlFormat& m_format;
     GLuint m_texture;

@@ -37,7 +37,7 @@ private:
 
     void upload();
 
-    RefPtr<IDirect3DDevice9> m_device;
+    DeviceHold m_device;
     D3DVOLUME_DESC m_desc;
     const GlFormat& m_format;
     GLuint m_texture;  // 0 in system memory

@@ -317,6 +317,27 @@ TEST_F(Resources, ResetGivesTheBackBufferItsNewSizeAndDefaultStates) {
     EXPECT_EQ(readBytes(backBuffer.get()).size(), 16u * 4 * 4);
 }
 
+// The engine leaves its buffers and textures bound; releasing the device must still free all.
+TEST(DeviceLifetime, ReleasingTheDeviceLetsGoOfWhatIsStillBound) {
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(CreateHeadlessDevice(4, 4, &device), S_OK);
+    IDirect3DTexture9* texture = nullptr;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(device, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(96, 0, 0x10102, D3DPOOL_MANAGED, &buffer, nullptr), S_OK);
+    device->SetTexture(3, texture);
+    device->SetStreamSource(0, buffer, 0, 24);
+    EXPECT_EQ(buffer->Release(), 1u);  // the stream holds it
+    EXPECT_EQ(device->Release(), 0u);  // ... until the device goes
+    IDirect3DDevice9* again = nullptr;
+    ASSERT_EQ(texture->GetDevice(&again), S_OK);
+    Held<IDirect3DBaseTexture9> bound;
+    ASSERT_EQ(again->GetTexture(3, bound.out()), S_OK);
+    EXPECT_EQ(bound.get(), nullptr);
+    EXPECT_EQ(again->Release(), 0u);
+    EXPECT_EQ(texture->Release(), 0u);  // the last object: the device goes with it
+}
+
 TEST(Adapter, AnswersCapabilityAndBlendingQuestions) {
     IDirect3DDevice9* device = nullptr;  // makes the headless context current
     ASSERT_EQ(CreateHeadlessDevice(4, 4, &device), S_OK);
