@@ -66,6 +66,8 @@ struct ID3DXInclude;     // not supported: pass nullptr
 struct ID3DXEffectPool;  // not supported: pass nullptr
 
 // Techniques and passes of a loaded effect. Handles are names (D3DXHANDLE = const char*).
+// In a pass drawing into a render target, gl_FragCoord counts rows from the top as the target's
+// rows do; on the back buffer it counts them from the bottom, as GL does.
 // Parameter values are kept by the effect and reach the shaders at the next BeginPass or
 // CommitChanges. Texture parameters hold a reference to their texture.
 struct ID3DXEffect : IUnknown {
