@@ -3,10 +3,10 @@
 #include "gpu/DdsFile.h"
 #include "gpu/FaultPlan.h"
 #include "gpu/RefCounted.h"
+#include "gpu/VolumeTexture.h"
 
 #include "os/Os.h"
 
-#include <cstring>
 
 namespace {
 
@@ -14,22 +14,6 @@ namespace {
 bool oneLevel(UINT mipLevels) { return mipLevels == 0 || mipLevels == 1 || mipLevels == D3DX_DEFAULT; }
 
 bool sizeMatches(UINT requested, UINT actual) { return requested == D3DX_DEFAULT || requested == 0 || requested == actual; }
-
-HRESULT copyIntoVolume(const DdsVolume& volume, IDirect3DVolumeTexture9* texture) {
-    D3DLOCKED_BOX box{};
-    if (HRESULT result = texture->LockBox(0, &box, nullptr, 0); FAILED(result)) return result;
-    const size_t bytesPerVoxel = volume.format == D3DFMT_L16 ? 2 : 1;
-    const size_t rowBytes = volume.width * bytesPerVoxel;
-    const auto* source = volume.voxels.data();
-    auto* destination = static_cast<std::uint8_t*>(box.pBits);
-    for (UINT z = 0; z < volume.depth; ++z) {
-        for (UINT y = 0; y < volume.height; ++y) {
-            std::memcpy(destination + z * size_t(box.SlicePitch) + y * size_t(box.RowPitch),
-                        source + (size_t{z} * volume.height + y) * rowBytes, rowBytes);
-        }
-    }
-    return texture->UnlockBox(0);
-}
 
 }  // namespace
 
@@ -68,9 +52,11 @@ HRESULT D3DXCreateVolumeTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR src
                                                      volume.format, pool, &created, nullptr);
         FAILED(result))
         return result;
-    if (HRESULT result = copyIntoVolume(volume, created); FAILED(result)) {
+    // The layer's volumes hold their voxels tightly packed, as the file does.
+    auto* ours = dynamic_cast<kxgpu::VolumeTexture*>(created);
+    if (!ours || !ours->replaceVoxels(std::move(volume.voxels))) {
         created->Release();
-        return result;
+        return E_FAIL;
     }
     if (srcInfo) {
         *srcInfo = D3DXIMAGE_INFO{volume.width, volume.height, volume.depth, 1, volume.format,

@@ -104,6 +104,13 @@ HRESULT VolumeTexture::UnlockBox(UINT level) {
     return S_OK;
 }
 
+bool VolumeTexture::replaceVoxels(std::vector<std::uint8_t> voxels) {
+    if (m_locked || voxels.size() != m_voxels.size()) return false;
+    m_voxels = std::move(voxels);
+    if (m_texture != 0) upload();
+    return true;
+}
+
 GLuint VolumeTexture::glTextureForDraw() {
     if (m_texture == 0 || m_locked) return 0;
     if (m_neverUploaded) upload();

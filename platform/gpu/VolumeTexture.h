@@ -26,6 +26,10 @@ public:
     HRESULT LockBox(UINT level, D3DLOCKED_BOX* lockedVolume, const D3DBOX* box, DWORD flags) override;
     HRESULT UnlockBox(UINT level) override;
 
+    // Takes voxels of exactly this volume's size, tightly packed, as a loader fills a volume
+    // (no lock, so it is not one of the program's locks); false for another size.
+    bool replaceVoxels(std::vector<std::uint8_t> voxels);
+
     GLenum glTarget() const override { return GL_TEXTURE_3D; }
     GLuint glTextureForDraw() override;
     bool canBeBound() const override { return m_texture != 0; }

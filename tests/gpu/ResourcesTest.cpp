@@ -170,7 +170,10 @@ TEST_F(Resources, DdsVolumesLoadAsTheFileHoldsThem) {
     };
     Held<IDirect3DVolumeTexture9> volume;
     D3DXIMAGE_INFO info{};
+    kxgpu::ScopedFault firstLock(kxgpu::FaultKind::Lock, 1, E_FAIL);  // the program's first lock
     ASSERT_EQ(load(path, D3DX_DEFAULT, volume.out(), &info), S_OK);
+    D3DLOCKED_BOX box{};
+    EXPECT_EQ(volume->LockBox(0, &box, nullptr, D3DLOCK_READONLY), E_FAIL);
     EXPECT_EQ(info.Format, D3DFMT_L16);
     EXPECT_EQ(info.Depth, 2u);
     D3DVOLUME_DESC desc{};
@@ -178,7 +181,6 @@ TEST_F(Resources, DdsVolumesLoadAsTheFileHoldsThem) {
     EXPECT_EQ(desc.Format, D3DFMT_L16);
     EXPECT_EQ(desc.Pool, D3DPOOL_SYSTEMMEM);
     EXPECT_EQ(desc.Width * desc.Height * desc.Depth, 12u);
-    D3DLOCKED_BOX box{};
     ASSERT_EQ(volume->LockBox(0, &box, nullptr, D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK), S_OK);
     EXPECT_EQ(std::memcmp(box.pBits, written.voxels.data(), written.voxels.size()), 0);
     volume->UnlockBox(0);
