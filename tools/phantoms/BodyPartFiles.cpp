@@ -17,7 +17,7 @@ bool writeTextAtomically(const std::filesystem::path& path, const std::string& t
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << text;
-        out.flush();
+        out.close();
         if (!out) {
             *error = "cannot write " + temporary.string();
             std::error_code ignored;

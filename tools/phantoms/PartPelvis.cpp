@@ -41,18 +41,19 @@ void addSacrumAndSpine(Model& m) {
         segments.push_back(ellipsoid(c, {48 - 9.0f * t, 15 - 1.5f * t, 15}, rotationXYZ(-20, 0, 0)));
     }
     segments.push_back(taperedCapsule({0, 72, 22}, {0, 70, 50}, 7, 3));  // coccyx
-    Shape sacrum = smoothUnite(segments, 14);
+    m.add(intervertebralDisc(l5, {{0, 45, -62}, 24, 16, 10, 0, 0, 0}), 80);
+    m.addBone(smoothUnite(segments, 14), 1.5f);
+    // The foramina hold nerves, not a bony lining: soft tissue painted through the bone.
     for (int k = 0; k < 4; ++k) {
         const float t = static_cast<float>(k);
-        const Shape foramen = capsule({-(22 - 3 * t), 20, -53 + 19 * t}, {-(22 - 3 * t), 80, -53 + 19 * t}, 3.5f);
-        sacrum = subtract(sacrum, bothSides(foramen));
+        const Shape foramen = capsule({-(22 - 3 * t), 20, -53 + 19 * t}, {-(22 - 3 * t), 80, -53 + 19 * t}, 4.0f);
+        m.add(bothSides(foramen), hu::kSoftTissue);
     }
-    m.add(intervertebralDisc(l5, {{0, 45, -62}, 24, 16, 10, 0, 0, 0}), 80);
-    m.addBone(sacrum, 1.5f);
 }
 
 Shape hipBone() {
-    const Shape wing = ellipsoid({-92, 12, -50}, {48, 12, 58}, rotationXYZ(0, -20, -20));
+    const Shape wing = ellipsoid({-90, 10, -62}, {44, 9, 44}, rotationXYZ(0, -10, -25));
+    const Shape iliacBody = taperedCapsule({-66, 32, -40}, {-94, 2, 18}, 11, 18);
     const Shape crest = tube({{-40, 55, -78}, {-80, 40, -104}, {-120, 10, -100}, {-128, -22, -78}, {-118, -38, -55}},
                              7.0f, 3.0f);
     const Shape sacroiliac = ellipsoid({-50, 40, -55}, {8, 10, 24});
@@ -61,7 +62,7 @@ Shape hipBone() {
     const Shape pubicBody = ellipsoid({-14, -52, 66}, {11, 9, 17});
     const Shape inferiorRamus = tube({{-12, -48, 80}, {-35, -25, 92}, {-58, 5, 96}}, 6.5f, 3.0f);
     const Shape ischium = tube({{-92, 15, 48}, {-82, 22, 78}, {-64, 15, 100}}, 11.0f, 4.0f);
-    const Shape bone = smoothUnite({wing, crest, sacroiliac, acetabularBlock, superiorRamus, pubicBody, inferiorRamus,
+    const Shape bone = smoothUnite({wing, iliacBody, crest, sacroiliac, acetabularBlock, superiorRamus, pubicBody, inferiorRamus,
                                     ischium},
                                    7);
     return subtract(bone, sphere(kFemoralHead, kHeadRadius + 3));

@@ -214,13 +214,16 @@ float Bounds::distance(Vec3 p) const {
     return length(outside);
 }
 
+bool Bounds::overlaps(const Bounds& o) const {
+    return lo.x <= o.hi.x && o.lo.x <= hi.x && lo.y <= o.hi.y && o.lo.y <= hi.y && lo.z <= o.hi.z && o.lo.z <= hi.z;
+}
+
 float Shape::distance(Vec3 p, bool exact) const {
     // Near the box the estimate is used, so the voxeliser's "how near is a surface" test and
     // the shells made by offset() see the real shape.
-    constexpr float kMargin = 4.0f;
     if (!exact) {
         const float boxDistance = bounds().distance(p);
-        if (boxDistance > kMargin) return boxDistance;
+        if (boxDistance > kCullMargin) return boxDistance;
     }
     return m_node->evaluate(p, exact);
 }

@@ -17,6 +17,7 @@ struct Bounds {
     Vec3 lo, hi;
 
     Bounds grown(float by) const { return {lo - Vec3{by, by, by}, hi + Vec3{by, by, by}}; }
+    bool overlaps(const Bounds& o) const;
     float distance(Vec3 p) const;  // 0 inside the box
 };
 
@@ -38,6 +39,9 @@ private:
 // them for exact ones (exact = true).
 class Shape {
 public:
+    // Beyond this distance from its box a shape answers with the box distance alone.
+    static constexpr float kCullMargin = 4.0f;
+
     explicit Shape(std::shared_ptr<const ShapeNode> node) : m_node(std::move(node)) {}
 
     float distance(Vec3 p, bool exact = false) const;

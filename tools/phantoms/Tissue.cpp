@@ -62,9 +62,17 @@ void Model::addLongBone(const Shape& outer, const LongBone& b) {
         hu::kMarrow);
 }
 
-float Model::sample(Vec3 p, float* nearestSurface) const {
+std::vector<const Layer*> Model::layersNear(const Bounds& region) const {
+    std::vector<const Layer*> near;
+    const Bounds reach = region.grown(Shape::kCullMargin);
+    for (auto layer = m_layers.rbegin(); layer != m_layers.rend(); ++layer)
+        if (layer->shape.bounds().overlaps(reach)) near.push_back(&*layer);
+    return near;
+}
+
+float Model::sample(const std::vector<const Layer*>& layers, Vec3 p, float* nearestSurface) const {
     float nearest = std::numeric_limits<float>::max();
-    for (auto layer = m_layers.rbegin(); layer != m_layers.rend(); ++layer) {
+    for (const Layer* layer : layers) {
         const float d = layer->shape.distance(p);
         nearest = std::min(nearest, std::fabs(d));
         if (d < 0) {

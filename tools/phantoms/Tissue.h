@@ -54,9 +54,15 @@ public:
     // A long bone: outer is the whole bone (see LongBone).
     void addLongBone(const Shape& outer, const LongBone& spec);
 
+    // The layers that can matter anywhere in a region, topmost first. The others lie farther
+    // than Shape::kCullMargin from it: they contain none of its points and no surface of
+    // theirs is that near.
+    std::vector<const Layer*> layersNear(const Bounds& region) const;
+
     // The CT number at p, and in nearestSurface how far the nearest boundary that could change
-    // it lies (a lower estimate, in mm).
-    float sample(Vec3 p, float* nearestSurface) const;
+    // it lies (a lower estimate, in mm, or more than Shape::kCullMargin), given the layers
+    // near p from layersNear().
+    float sample(const std::vector<const Layer*>& layers, Vec3 p, float* nearestSurface) const;
 
 private:
     float m_background;

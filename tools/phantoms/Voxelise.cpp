@@ -15,31 +15,41 @@ Vec3 voxelCentre(const GridSpec& grid, int x, int y, int z) {
 
 namespace {
 
-float supersample(const Model& model, Vec3 centre, Vec3 spacing) {
+using Layers = std::vector<const Layer*>;
+
+float supersample(const Model& model, const Layers& layers, Vec3 centre, Vec3 spacing) {
     float sum = 0;
     float ignored = 0;
     for (int i = 0; i < 8; ++i) {
         const Vec3 shift{(i & 1) ? 0.25f : -0.25f, (i & 2) ? 0.25f : -0.25f, (i & 4) ? 0.25f : -0.25f};
-        sum += model.sample(centre + shift * spacing, &ignored);
+        sum += model.sample(layers, centre + shift * spacing, &ignored);
     }
     return sum / 8.0f;
 }
 
-float voxelValue(const Model& model, Vec3 centre, Vec3 spacing) {
+float voxelValue(const Model& model, const Layers& layers, Vec3 centre, Vec3 spacing) {
     // A surface closer than the voxel's half-diagonal (with a little slack for estimated
     // distances) may cut through it.
     const float reach = 0.6f * length(spacing);
     float nearest = 0;
-    const float value = model.sample(centre, &nearest);
-    return nearest < reach ? supersample(model, centre, spacing) : value;
+    const float value = model.sample(layers, centre, &nearest);
+    return nearest < reach ? supersample(model, layers, centre, spacing) : value;
+}
+
+// One row of voxels samples only the layers near it: a body part has dozens, a row meets few.
+Layers layersNearRow(const Model& model, const GridSpec& grid, int y, int z) {
+    const Vec3 first = voxelCentre(grid, 0, y, z), last = voxelCentre(grid, grid.width - 1, y, z);
+    return model.layersNear(Bounds{first, last}.grown(maxComponent(grid.spacing)));
 }
 
 void voxeliseSlice(const Model& model, const GridSpec& grid, int z, HuVolume& out) {
-    for (int y = 0; y < grid.height; ++y)
+    for (int y = 0; y < grid.height; ++y) {
+        const Layers layers = layersNearRow(model, grid, y, z);
         for (int x = 0; x < grid.width; ++x) {
-            const float v = voxelValue(model, voxelCentre(grid, x, y, z), grid.spacing);
+            const float v = voxelValue(model, layers, voxelCentre(grid, x, y, z), grid.spacing);
             out.at(x, y, z) = static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0f, 32767.0f)));
         }
+    }
 }
 
 }  // namespace
