@@ -102,9 +102,9 @@ TEST(ResolutionCodes, AnyOtherCodeGives256) {
     EXPECT_EQ(cDRR_Engine::targetSideForCode(10), 1024);
 }
 
-// One failing step of createRenderTargets: which call of its kind fails (1 = entry target's,
-// 4 = film target's), what the exception carries, and which members then exist.
-struct TargetFailure {
+// One armed fault: which call of its kind fails, and what the exception must carry. For the
+// render targets the nth call is the nth target's (1 = entry, 4 = film).
+struct ArmedFailure {
     FaultKind kind;
     unsigned nth;
     int line;
@@ -113,10 +113,10 @@ struct TargetFailure {
     const wchar_t* detail;
 };
 
-class TargetFailureTest : public EngineTest, public testing::WithParamInterface<TargetFailure> {};
+class TargetFailureTest : public EngineTest, public testing::WithParamInterface<ArmedFailure> {};
 
 TEST_P(TargetFailureTest, ThrowsTheStepsTextsAndKeepsWhatWasMade) {
-    const TargetFailure& failure = GetParam();
+    const ArmedFailure& failure = GetParam();
     EnginePtr engine = createEngine(8);
     engine->m_resolutionCode = 9;
     const HRESULT armed = D3DERR_NOTAVAILABLE;
@@ -160,38 +160,30 @@ TEST_P(TargetFailureTest, ThrowsTheStepsTextsAndKeepsWhatWasMade) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, TargetFailureTest,
     testing::Values(
-        TargetFailure{FaultKind::TextureCreation, 1, 489, 10010, L"D3DXCreateTexture", L"m_pDynamicTexture"},
-        TargetFailure{FaultKind::SurfaceLevel, 1, 497, 10020, L"m_pDynamicTexture->GetSurfaceLevel", L"m_pTextureSurface"},
-        TargetFailure{FaultKind::Description, 1, 503, 10030, L"IDirect3DTexture9::GetDesc();", L"m_pTextureSurface"},
-        TargetFailure{FaultKind::RenderToSurfaceCreation, 1, 517, 10040, L"D3DXCreateRenderToSurface", L"m_pRenderToSurface"},
-        TargetFailure{FaultKind::TextureCreation, 2, 546, 10050, L"D3DXCreateTexture", L" "},
-        TargetFailure{FaultKind::SurfaceLevel, 2, 554, 10060, L"m_pDynamicTexture2->GetSurfaceLevel( 0, &m_pTextureSurface2 )", L" "},
-        TargetFailure{FaultKind::Description, 2, 560, 10070, L"m_pTextureSurface2->GetDesc( &desc )", L" "},
-        TargetFailure{FaultKind::RenderToSurfaceCreation, 2, 574, 10080, L"D3DXCreateRenderToSurface", L"m_pRenderToSurface2"},
-        TargetFailure{FaultKind::TextureCreation, 3, 605, 10090, L"D3DXCreateTexture", L"m_pDynamicTexture3"},
-        TargetFailure{FaultKind::SurfaceLevel, 3, 613, 10100, L"m_pDynamicTexture3->GetSurfaceLevel( 0, &m_pTextureSurface3 )", L" "},
-        TargetFailure{FaultKind::Description, 3, 619, 10110, L"m_pTextureSurface3->GetDesc( &desc )", L" "},
-        TargetFailure{FaultKind::RenderToSurfaceCreation, 3, 633, 10120, L"D3DXCreateRenderToSurface", L"m_pRenderToSurface3"},
-        TargetFailure{FaultKind::TextureCreation, 4, 659, 10140, L"D3DXCreateTexture", L"m_pDynamicTexture4"},
-        TargetFailure{FaultKind::SurfaceLevel, 4, 666, 10150, L"m_pDynamicTexture4->GetSurfaceLevel( 0, &m_pTextureSurface4 )", L" "},
-        TargetFailure{FaultKind::Description, 4, 671, 10160, L"m_pTextureSurface4->GetDesc( &desc )", L" "},
-        TargetFailure{FaultKind::RenderToSurfaceCreation, 4, 684, 10170, L"D3DXCreateRenderToSurface", L"m_pRenderToSurface4"}));
+        ArmedFailure{FaultKind::TextureCreation, 1, 489, 10010, L"D3DXCreateTexture", L"m_pDynamicTexture"},
+        ArmedFailure{FaultKind::SurfaceLevel, 1, 497, 10020, L"m_pDynamicTexture->GetSurfaceLevel", L"m_pTextureSurface"},
+        ArmedFailure{FaultKind::Description, 1, 503, 10030, L"IDirect3DTexture9::GetDesc();", L"m_pTextureSurface"},
+        ArmedFailure{FaultKind::RenderToSurfaceCreation, 1, 517, 10040, L"D3DXCreateRenderToSurface", L"m_pRenderToSurface"},
+        ArmedFailure{FaultKind::TextureCreation, 2, 546, 10050, L"D3DXCreateTexture", L" "},
+        ArmedFailure{FaultKind::SurfaceLevel, 2, 554, 10060, L"m_pDynamicTexture2->GetSurfaceLevel( 0, &m_pTextureSurface2 )", L" "},
+        ArmedFailure{FaultKind::Description, 2, 560, 10070, L"m_pTextureSurface2->GetDesc( &desc )", L" "},
+        ArmedFailure{FaultKind::RenderToSurfaceCreation, 2, 574, 10080, L"D3DXCreateRenderToSurface", L"m_pRenderToSurface2"},
+        ArmedFailure{FaultKind::TextureCreation, 3, 605, 10090, L"D3DXCreateTexture", L"m_pDynamicTexture3"},
+        ArmedFailure{FaultKind::SurfaceLevel, 3, 613, 10100, L"m_pDynamicTexture3->GetSurfaceLevel( 0, &m_pTextureSurface3 )", L" "},
+        ArmedFailure{FaultKind::Description, 3, 619, 10110, L"m_pTextureSurface3->GetDesc( &desc )", L" "},
+        ArmedFailure{FaultKind::RenderToSurfaceCreation, 3, 633, 10120, L"D3DXCreateRenderToSurface", L"m_pRenderToSurface3"},
+        ArmedFailure{FaultKind::TextureCreation, 4, 659, 10140, L"D3DXCreateTexture", L"m_pDynamicTexture4"},
+        ArmedFailure{FaultKind::SurfaceLevel, 4, 666, 10150, L"m_pDynamicTexture4->GetSurfaceLevel( 0, &m_pTextureSurface4 )", L" "},
+        ArmedFailure{FaultKind::Description, 4, 671, 10160, L"m_pTextureSurface4->GetDesc( &desc )", L" "},
+        ArmedFailure{FaultKind::RenderToSurfaceCreation, 4, 684, 10170, L"D3DXCreateRenderToSurface", L"m_pRenderToSurface4"}));
 
 // Faults during construction leave through the constructor's catch-all, which releases what init
 // had built; under the sanitizer build a leak or a double release would show here.
-struct ConstructionFailure {
-    FaultKind kind;
-    unsigned nth;
-    int line;
-    int code;
-    const wchar_t* message;
-    const wchar_t* detail;
-};
 
-class ConstructionFailureTest : public EngineTest, public testing::WithParamInterface<ConstructionFailure> {};
+class ConstructionFailureTest : public EngineTest, public testing::WithParamInterface<ArmedFailure> {};
 
 TEST_P(ConstructionFailureTest, ConstructorThrowsTheFailureOn) {
-    const ConstructionFailure& failure = GetParam();
+    const ArmedFailure& failure = GetParam();
     ScopedFault fault(failure.kind, failure.nth, E_FAIL);
     try {
         createEngine(8);
@@ -206,28 +198,24 @@ TEST_P(ConstructionFailureTest, ConstructorThrowsTheFailureOn) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, ConstructionFailureTest,
     testing::Values(
-        ConstructionFailure{FaultKind::EffectLoad, 1, 716, 10230, L"Failed to D3DXCreateEffectFromFile!", L"ray_04.fxo"},
-        ConstructionFailure{FaultKind::TechniqueSearch, 1, 722, 10240, L"Failed to FindNextValidTechnique!", L" "},
-        ConstructionFailure{FaultKind::TextureCreation, 3, 489, 10010, L"D3DXCreateTexture", L"m_pDynamicTexture"},
-        ConstructionFailure{FaultKind::RenderToSurfaceCreation, 2, 574, 10080, L"D3DXCreateRenderToSurface",
+        ArmedFailure{FaultKind::EffectLoad, 1, 716, 10230, L"Failed to D3DXCreateEffectFromFile!", L"ray_04.fxo"},
+        ArmedFailure{FaultKind::TechniqueSearch, 1, 722, 10240, L"Failed to FindNextValidTechnique!", L" "},
+        ArmedFailure{FaultKind::TextureCreation, 3, 489, 10010, L"D3DXCreateTexture", L"m_pDynamicTexture"},
+        ArmedFailure{FaultKind::RenderToSurfaceCreation, 2, 574, 10080, L"D3DXCreateRenderToSurface",
                             L"m_pRenderToSurface2"}));
 
+// The sub-objects' own failures pass the constructor unchanged: the first texture is the
+// ray-step table's, the second the film curve's.
 TEST_F(ConstructionTest, SubObjectFailuresPassThroughTheConstructor) {
-    {
-        ScopedFault fault(FaultKind::TextureCreation, 1, E_OUTOFMEMORY);
+    for (const auto& [nth, code] : {std::pair{1u, 10020}, std::pair{2u, 666}}) {
+        ScopedFault fault(FaultKind::TextureCreation, nth, E_OUTOFMEMORY);
         try {
             createEngine(8);
-            FAIL() << "no exception";
+            ADD_FAILURE() << "no exception for texture " << nth;
         } catch (const cDRR_Exception& e) {
-            EXPECT_EQ(e.m_code, 10020);  // the ray-step table's texture
+            EXPECT_EQ(e.m_code, code);
+            EXPECT_EQ(e.m_result, E_OUTOFMEMORY);
         }
-    }
-    ScopedFault fault(FaultKind::TextureCreation, 2, E_OUTOFMEMORY);
-    try {
-        createEngine(8);
-        FAIL() << "no exception";
-    } catch (const cDRR_Exception& e) {
-        EXPECT_EQ(e.m_code, 666);  // the film curve's texture
     }
 }
 
