@@ -33,7 +33,7 @@ void addFemur(Model& m) {
 }
 
 void addTibia(Model& m) {
-    const Shape plateau = intersect(ellipsoid({0, 8, 24}, {38, 27, 20}), halfSpace(2, 5.5f, false));
+    const Shape plateau = intersect(ellipsoid({0, 8, 24}, {38, 27, 20}), halfSpace({0, 0, 5.5f}, {0, 0, -1}));
     const Shape metaphysis = taperedCapsule({0, 9, 22}, {0, 12, 90}, 28, 15);
     const Shape shaft = capsule({0, 12, 72}, {0, 15, 200}, 14);
     const Shape eminence = unite(sphere({-5, 9, 6}, 4.5f), sphere({6, 9, 6}, 4.5f));

@@ -20,8 +20,8 @@ Shape bothSides(const Shape& rightSide) { return unite(rightSide, mirrored(right
 
 Shape vaultOuter() { return ellipsoid(kVaultCentre, kVaultRadii); }
 Shape vaultInner() { return offset(vaultOuter(), -kVaultThickness); }
-// The vault stops at the skull base; its lower half is the base's own bone.
-Shape aboveBase() { return halfSpace(2, 12, true); }
+// The vault stops at the skull base, which slopes from the orbits' roofs down to the occiput.
+Shape aboveBase() { return halfSpace({0, 0, 12}, {0, -0.34f, 0.94f}); }
 
 void addSoftTissue(Model& m) {
     const Shape scalp = offset(vaultOuter(), 6);
@@ -36,7 +36,7 @@ void addSoftTissue(Model& m) {
 
 void addCranium(Model& m) {
     const Shape vault = intersect(subtract(vaultOuter(), vaultInner()), aboveBase());
-    const Shape base = ellipsoid({0, 18, 8}, {60, 70, 9}, rotationXYZ(-14, 0, 0));
+    const Shape base = ellipsoid({0, 12, 14}, {60, 72, 8}, rotationXYZ(20, 0, 0));
     const Shape foramenMagnum = capsule({0, 40, -20}, {0, 40, 40}, 16);
     const Shape frontalThickening = ellipsoid({0, -74, -22}, {32, 12, 18});
     m.addBone(subtract(smoothUnite({vault, base, frontalThickening}, 6), foramenMagnum), 2.0f);

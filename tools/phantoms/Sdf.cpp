@@ -109,23 +109,25 @@ private:
 
 class HalfSpaceNode : public ShapeNode {
 public:
-    HalfSpaceNode(int axis, float level, bool below)
-        : ShapeNode(halfSpaceBounds(axis, level, below)), m_axis(axis), m_level(level), m_below(below) {}
-    float evaluate(Vec3 p, bool) const override {
-        const float v = m_axis == 0 ? p.x : m_axis == 1 ? p.y : p.z;
-        return m_below ? v - m_level : m_level - v;
-    }
+    HalfSpaceNode(Vec3 point, Vec3 normal)
+        : ShapeNode(halfSpaceBounds(point, normal)), m_point(point), m_normal(normal * (1.0f / length(normal))) {}
+    float evaluate(Vec3 p, bool) const override { return dot(p - m_point, m_normal); }
 
 private:
-    static Bounds halfSpaceBounds(int axis, float level, bool below) {
+    static Bounds halfSpaceBounds(Vec3 point, Vec3 normal) {
         Bounds b{{-kFar, -kFar, -kFar}, {kFar, kFar, kFar}};
-        float* bound = below ? &b.hi.x : &b.lo.x;
-        bound[axis] = level;
+        const float n[3] = {normal.x, normal.y, normal.z};
+        const float at[3] = {point.x, point.y, point.z};
+        float* lo = &b.lo.x;
+        float* hi = &b.hi.x;
+        for (int axis = 0; axis < 3; ++axis) {
+            const bool alongAxis = n[(axis + 1) % 3] == 0 && n[(axis + 2) % 3] == 0;
+            if (alongAxis && n[axis] > 0) hi[axis] = at[axis];
+            if (alongAxis && n[axis] < 0) lo[axis] = at[axis];
+        }
         return b;
     }
-    int m_axis;
-    float m_level;
-    bool m_below;
+    Vec3 m_point, m_normal;
 };
 
 enum class Combine { Union, SmoothUnion, Subtract, Intersect };
@@ -269,7 +271,7 @@ Shape smoothUnite(const std::vector<Shape>& shapes, float smoothing) {
 Shape subtract(const Shape& from, const Shape& cut) { return make<CombineNode>(from, cut, Combine::Subtract, 0.0f); }
 Shape intersect(const Shape& a, const Shape& b) { return make<CombineNode>(a, b, Combine::Intersect, 0.0f); }
 Shape offset(const Shape& shape, float amount) { return make<OffsetNode>(shape, amount); }
-Shape halfSpace(int axis, float level, bool keepBelow) { return make<HalfSpaceNode>(axis, level, keepBelow); }
+Shape halfSpace(Vec3 point, Vec3 outwardNormal) { return make<HalfSpaceNode>(point, outwardNormal); }
 Shape mirrored(const Shape& shape, float planeX) { return make<MirrorNode>(shape, planeX); }
 
 }  // namespace phantom

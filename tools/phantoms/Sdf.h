@@ -71,9 +71,9 @@ Shape subtract(const Shape& from, const Shape& cut);
 Shape intersect(const Shape& a, const Shape& b);
 // The surface moved outward by amount (inward when negative).
 Shape offset(const Shape& shape, float amount);
-// The half-space where the given coordinate axis (0 x, 1 y, 2 z) is below (keepBelow) or above
-// the level; meant for cutting with intersect().
-Shape halfSpace(int axis, float level, bool keepBelow);
+// The half-space behind the plane through point, on the side away from outwardNormal; meant
+// for cutting with intersect(). An axis-aligned normal gives it a tight bounding box.
+Shape halfSpace(Vec3 point, Vec3 outwardNormal);
 // The shape reflected through the plane x = planeX (by default the patient's mid-plane): the
 // other side's bone.
 Shape mirrored(const Shape& shape, float planeX = 0);

@@ -52,7 +52,7 @@ void Model::addBone(const Shape& shape, float shellThickness, float corticalHu) 
 void Model::addLongBone(const Shape& outer, const LongBone& b) {
     addBone(outer, b.shellThickness);
     const bool shaftAbove = b.start.z < b.end.z;
-    add(intersect(offset(outer, -b.shellThickness), halfSpace(2, b.end.z, shaftAbove)), hu::kCortical);
+    add(intersect(offset(outer, -b.shellThickness), halfSpace(b.end, {0, 0, shaftAbove ? 1.0f : -1.0f})), hu::kCortical);
     constexpr float kFadeLength = 30.0f;
     const Vec3 axis = b.end - b.start;
     const Vec3 fadeStart = b.start + axis * std::max(0.0f, 1.0f - kFadeLength / length(axis));
