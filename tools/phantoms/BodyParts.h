@@ -1,5 +1,5 @@
 // The seven bundled body parts: each has a file stem, a voxel grid and a recipe that models its
-// anatomy (one source file per part, Part*.cpp). The generator voxelises the recipes.
+// anatomy (one source file per part, named after it: Knee.cpp, Skull.cpp, ...). The generator voxelises the recipes.
 #pragma once
 
 #include "Tissue.h"
