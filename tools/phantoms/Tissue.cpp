@@ -51,14 +51,21 @@ void Model::addBone(const Shape& shape, float shellThickness, float corticalHu) 
 
 void Model::addLongBone(const Shape& outer, const LongBone& b) {
     addBone(outer, b.shellThickness);
-    const bool shaftAbove = b.start.z < b.end.z;
-    add(intersect(offset(outer, -b.shellThickness), halfSpace(b.end, {0, 0, shaftAbove ? 1.0f : -1.0f})), hu::kCortical);
+    // The thick wall is what lies outside a core that follows the marrow canal along the shaft
+    // and then widens past the bone's surface, so the wall thins to nothing towards the end.
     constexpr float kFadeLength = 30.0f;
+    constexpr float kBeyondEnd = 15.0f;
     const Vec3 axis = b.end - b.start;
+    const Vec3 towardsJoint = axis * (1.0f / length(axis));
     const Vec3 fadeStart = b.start + axis * std::max(0.0f, 1.0f - kFadeLength / length(axis));
+    const Vec3 past = b.end + towardsJoint * kBeyondEnd;
     const float canal = b.shaftRadius - b.shellThickness - b.wallThickness;
-    const float widest = b.metaphysisRadius - 2.0f * b.shellThickness;
-    add(smoothUnite(capsule(b.start, fadeStart, canal), taperedCapsule(fadeStart, b.end, canal, widest), 4.0f),
+    const Shape core = unite({capsule(b.start, fadeStart, canal),
+                              taperedCapsule(fadeStart, past, canal, b.metaphysisRadius + 4.0f),
+                              halfSpace(past, towardsJoint * -1.0f)});
+    add(subtract(offset(outer, -b.shellThickness), core), hu::kCortical);
+    // The canal narrows into the metaphysis, where trabecular bone takes over.
+    add(smoothUnite(capsule(b.start, fadeStart, canal), taperedCapsule(fadeStart, b.end, canal, 0.4f * canal), 4.0f),
         hu::kMarrow);
 }
 

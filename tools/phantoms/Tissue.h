@@ -32,14 +32,13 @@ struct Layer {
     float texture = 0;
 };
 
-// A long bone's shaft runs from start (the far end) to end (where its metaphysis begins),
-// roughly along z. Its thick cortical wall surrounds fatty marrow; towards the end the marrow
-// canal widens to the metaphysis's inner radius, so the wall fades out; beyond the end a
-// thin shell surrounds cancellous bone.
+// A long bone's shaft runs from start (the far end) to end (where its metaphysis begins).
+// Its thick cortical wall surrounds fatty marrow; towards the end the wall thins out and the
+// marrow canal narrows, and beyond it a thin shell surrounds cancellous bone.
 struct LongBone {
     Vec3 start, end;
     float shaftRadius;
-    float metaphysisRadius;  // the bone's radius just past the end
+    float metaphysisRadius;  // the bone's radius just past the end, where the wall has gone
     float shellThickness;
     float wallThickness;
 };
