@@ -20,5 +20,7 @@ function(kx_add_test)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${KX_RUNTIME_DIR}
     PROPERTIES LABELS ${T_LABEL}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    # Case records print as raw bytes; the case index names them better.
+    NO_PRETTY_VALUES)
 endfunction()
