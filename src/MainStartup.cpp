@@ -28,19 +28,6 @@ void initEnvironment()
     InitEnvironment(productRecord, productFileRecord);
 }
 
-void registerCallbacks()
-{
-    DXUTSetCallbackD3D9DeviceAcceptable(IsD3D9DeviceAcceptable);
-    DXUTSetCallbackD3D9DeviceCreated(OnD3D9CreateDevice);
-    DXUTSetCallbackD3D9DeviceReset(OnD3D9ResetDevice);
-    DXUTSetCallbackD3D9FrameRender(OnD3D9FrameRender);
-    DXUTSetCallbackD3D9DeviceLost(OnD3D9LostDevice);
-    DXUTSetCallbackD3D9DeviceDestroyed(OnD3D9DestroyDevice);
-    DXUTSetCallbackMsgProc(MsgProc);
-    DXUTSetCallbackKeyboard(KeyboardProc);
-    DXUTSetCallbackFrameMove(OnFrameMove);
-}
-
 void createWindowAndDevice()
 {
     const wxString title = g_pAppInfo && g_pAppInfo->m_pProductFileRecord
@@ -72,6 +59,19 @@ void SetUpDatasetPath()
     g_reloadDataset = true;
 }
 
+void RegisterCallbacks()
+{
+    DXUTSetCallbackD3D9DeviceAcceptable(IsD3D9DeviceAcceptable);
+    DXUTSetCallbackD3D9DeviceCreated(OnD3D9CreateDevice);
+    DXUTSetCallbackD3D9DeviceReset(OnD3D9ResetDevice);
+    DXUTSetCallbackD3D9FrameRender(OnD3D9FrameRender);
+    DXUTSetCallbackD3D9DeviceLost(OnD3D9LostDevice);
+    DXUTSetCallbackD3D9DeviceDestroyed(OnD3D9DestroyDevice);
+    DXUTSetCallbackMsgProc(MsgProc);
+    DXUTSetCallbackKeyboard(KeyboardProc);
+    DXUTSetCallbackFrameMove(OnFrameMove);
+}
+
 void ReportException(const cDRR_Exception& e)
 {
     FormatBounded(g_errorText, kErrorTextSize, L"%ls <%ls>", e.m_message, e.m_detail);
@@ -86,7 +86,7 @@ int RunKestrelix()
     wxInitialize();
     initEnvironment();
     SetUpDatasetPath();
-    registerCallbacks();
+    RegisterCallbacks();
     DXUTSetCursorSettings(true, true);
     InitApp();
     DXUTInit(true, true, nullptr, false);

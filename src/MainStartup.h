@@ -12,6 +12,9 @@ int RunKestrelix();
 // ("skull" in that folder, or the bare stem without one). Needs the environment.
 void SetUpDatasetPath();
 
+// The nine framework callbacks, in the framework's order.
+void RegisterCallbacks();
+
 // The warning box "message <detail>" titled "Ombrelune - Kestrelix", then the log entry.
 void ReportException(const cDRR_Exception& e);
 

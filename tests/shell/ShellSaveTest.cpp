@@ -1,0 +1,93 @@
+// Saving: the pair of PNG files with their names and sizes and the caption that names the next
+// pair; an unmakeable save folder reported in the warning text and the error log.
+#include "ShellFixture.h"
+
+#include "MainControls.h"
+#include "MainSettings.h"
+#include "MainStartup.h"
+#include "cDRR_Exception.h"
+#include "os/Os.h"
+
+#include <cstdio>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Width and height from a PNG's header chunk.
+std::pair<unsigned, unsigned> pngSize(const fs::path& file)
+{
+    const std::string bytes = kxtest::readFileBytes(file);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto word = [&](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+std::string stamp()
+{
+    char text[64];
+    const SYSTEMTIME& t = g_startTime;
+    std::snprintf(text, sizeof text, "%d%02d%02d%02d%02d%02d%03d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond, t.wMilliseconds);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, SaveWritesTheScreenAndTheImageAndAdvancesTheCaption)
+{
+    frame();
+    CDXUTButton* save = g_saveDialog.GetButton(IDC_SAVE);
+    const std::wstring first = save->GetText();
+    clickButton(g_saveDialog, IDC_SAVE);
+    EXPECT_TRUE(g_saveRequested);
+    EXPECT_EQ(save->GetText(), first) << "the first press names pair 01";
+    frame();
+    EXPECT_FALSE(g_saveRequested);
+
+    const fs::path folder = userFolder() / "savedimages";
+    EXPECT_EQ(pngSize(folder / (stamp() + "_01_screen.png")), std::make_pair(800u, 600u));
+    EXPECT_EQ(pngSize(folder / (stamp() + "_01_image.png")), std::make_pair(256u, 256u));
+    EXPECT_EQ(g_saveCount, 2);
+
+    clickButton(g_saveDialog, IDC_SAVE);
+    const std::wstring second = save->GetText();
+    EXPECT_NE(second.find(L"_02.png"), std::wstring::npos);
+    frame();
+    EXPECT_TRUE(fs::exists(folder / (stamp() + "_02_image.png")));
+}
+
+TEST_F(ShellTest, UnmakeableSaveFolderIsReportedAndLogged)
+{
+    frame();
+    fs::create_directories(userFolder());
+    kxtest::writeFileBytes(userFolder() / "savedimages", "a file, not a folder");
+    clickButton(g_saveDialog, IDC_SAVE);
+
+    try {
+        frame();
+        FAIL() << "the save went through";
+    } catch (const cDRR_Exception& e) {
+        EXPECT_EQ(e.m_code, 666);
+        EXPECT_STREQ(e.m_message, L"Failed to create savedimages directory");
+        EXPECT_EQ(fs::path(ToUtf8(e.m_detail)), userFolder() / "savedimages");
+        EXPECT_NE(e.m_result, 0) << "the system's error number";
+        ::testing::internal::CaptureStderr();
+        ReportException(e);
+        const std::string shown = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(shown.find("Ombrelune - Kestrelix: Failed to create savedimages directory <" +
+                             (userFolder() / "savedimages").string() + ">"),
+                  std::string::npos)
+            << shown;
+    }
+    const std::string log = kxtest::readFileBytes(userFolder() / "error.txt");
+    EXPECT_NE(log.find("Failed to create savedimages directory"), std::string::npos);
+    EXPECT_EQ(kxtest::readFileBytes(userFolder() / "savedimages"), "a file, not a folder") << "nothing lost";
+}
