@@ -275,5 +275,5 @@ void UpdateExposure()
 
 void FormatEnergyLabel(wchar_t* buffer, int kv)
 {
-    FormatBounded(buffer, kTextSize, L"Beam Energy %d kV", kv);
+    FormatBounded(buffer, kTextSize, L"Beam %d kV", kv);
 }

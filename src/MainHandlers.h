@@ -18,5 +18,5 @@ int EnergyIndexToKv(int position);
 // g_exposure from g_intensity.
 void UpdateExposure();
 
-// The energy label's text for a beam energy.
+// The energy label's text for a beam energy: the kV in a form that fits the 75-pixel label.
 void FormatEnergyLabel(wchar_t* buffer, int kv);
