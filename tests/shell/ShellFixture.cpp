@@ -57,7 +57,7 @@ void ShellTest::SetUp()
 {
     if (++process().casesRun > 1)
         GTEST_SKIP() << "the shell's state is process-wide: run one case per process (ctest does)";
-    ASSERT_TRUE(SUCCEEDED(DXUTInit(false, false, L"-nostats", false)));
+    ASSERT_TRUE(SUCCEEDED(DXUTInit(false, false, L"-nostats -quitafterframe:3", false)));
     ASSERT_TRUE(SUCCEEDED(DXUTCreateWindow(L"Kestrelix")));
     ASSERT_TRUE(SUCCEEDED(DXUTCreateDevice(true, 800, 600)));
 }

@@ -22,6 +22,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+public:
     // One frame through the program's frame callback.
     static void frame();
     // Scenes begun on the engine's render targets since the counters were started.

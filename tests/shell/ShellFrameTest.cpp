@@ -5,12 +5,15 @@
 #include "ShellFixture.h"
 
 #include "MainControls.h"
+#include "MainFrame.h"
 #include "MainKeyboard.h"
 #include "MainSettings.h"
 #include "MainStartup.h"
 #include "cDRR_VDS.h"
 #include "framework/DXUT.h"
 #include "gpu/FaultPlan.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <vector>
@@ -110,12 +113,46 @@ TEST_F(ShellTest, EnergyChangePushesTheWindowAndRendersWithoutOtherChange)
     EXPECT_EQ(kxgpu::scenesBegunOn(g_pEngine->m_pTextureSurface4), 1u);
 }
 
-TEST_F(ShellTest, DeviceResetRecreatesTheEngineKeepingThePose)
+namespace {
+
+// What the last frame of a main loop left, since the loop's end closes the window and so
+// releases the device and the engine.
+struct LoopProbe {
+    int frames = 0;
+    int passes = -1;
+    float scale = 0.0f;
+    float cant = 0.0f;
+    int beamDialogX = 0;
+};
+LoopProbe g_probe;
+
+// The program's frame; after the first, the window is resized as a user would drag it.
+void resizingFrame(IDirect3DDevice9* device, double time, float elapsedTime, void* userContext)
 {
-    frame();
+    OnD3D9FrameRender(device, time, elapsedTime, userContext);
+    if (++g_probe.frames == 1)
+        SDL_SetWindowSize(static_cast<SDL_Window*>(DXUTGetHWND()), 1100, 700);
+    g_probe.passes = g_pEngine ? g_pEngine->m_passes : -1;
+    g_probe.scale = g_imageTransform._11;
+    g_probe.cant = g_cant;
+    g_probe.beamDialogX = g_beamDialog.GetX();
+}
+
+void turnThePatient()
+{
+    ShellTest::frame();
     for (UINT key : {'E', 'E', 'S', 'J'})
         KeyboardProc(key, true, false, nullptr);
-    frame();
+    ShellTest::frame();
+    // A value no setting holds: an engine that shows it is the old one.
+    g_pEngine->m_passes = 7;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, FullScreenToggleRecreatesTheEngineKeepingThePose)
+{
+    turnThePatient();
     const D3DXQUATERNION pose = g_pEngine->m_volumeOrientation;
 
     ASSERT_TRUE(SUCCEEDED(DXUTToggleFullScreen()));
@@ -125,6 +162,7 @@ TEST_F(ShellTest, DeviceResetRecreatesTheEngineKeepingThePose)
 
     frame();
     ASSERT_NE(g_pEngine, nullptr);
+    EXPECT_EQ(g_pEngine->m_passes, 25) << "a new engine with every setting";
     EXPECT_EQ(g_cant, 2.0f);
     EXPECT_EQ(g_cranCaud, 1.0f);
     EXPECT_FLOAT_EQ(g_volumeOffset.x, 0.005f);
@@ -137,6 +175,19 @@ TEST_F(ShellTest, DeviceResetRecreatesTheEngineKeepingThePose)
     GetClientRect(DXUTGetHWND(), &client);
     const float side = static_cast<float>(std::min(client.right - 300, client.bottom));
     EXPECT_FLOAT_EQ(g_imageTransform._11, side / 256.0f);
+    EXPECT_EQ(g_beamDialog.GetX(), client.right - 300);
+}
+
+TEST_F(ShellTest, WindowResizeRecreatesTheEngineAndTheImageSquare)
+{
+    turnThePatient();
+    DXUTSetCallbackD3D9FrameRender(resizingFrame);
+    DXUTMainLoop();
+    EXPECT_EQ(g_probe.frames, 3);
+    EXPECT_EQ(g_probe.passes, 25) << "a new engine with every setting";
+    EXPECT_EQ(g_probe.cant, 2.0f);
+    EXPECT_FLOAT_EQ(g_probe.scale, 700.0f / 256.0f);
+    EXPECT_EQ(g_probe.beamDialogX, 800);
 }
 
 // Each row starts from zero and sends its keys as press and release (down, then up).

@@ -184,3 +184,24 @@ TEST_F(ShellTest, MessagesGoToTheDialogsUntilOneTakesThem)
     EXPECT_TRUE(g_reloadDataset);
     EXPECT_NE(g_datasetPath.find(L"/cspine"), std::wstring::npos);
 }
+
+TEST_F(ShellTest, DevicesNeedBlendingOnTheBackBufferFormatAndPixelShaderTwo)
+{
+    D3DCAPS9 caps{};
+    ASSERT_TRUE(SUCCEEDED(DXUTGetD3D9Object()->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps)));
+    const struct {
+        DWORD pixelShader;
+        D3DFORMAT backBuffer;
+        bool accepted;
+    } cases[] = {
+        {D3DPS_VERSION(3, 0), D3DFMT_X8R8G8B8, true},
+        {D3DPS_VERSION(2, 0), D3DFMT_A8R8G8B8, true},
+        {D3DPS_VERSION(1, 4), D3DFMT_X8R8G8B8, false},
+        {D3DPS_VERSION(3, 0), D3DFMT_R32F, false},
+    };
+    for (const auto& c : cases) {
+        caps.PixelShaderVersion = c.pixelShader;
+        EXPECT_EQ(IsD3D9DeviceAcceptable(&caps, D3DFMT_X8R8G8B8, c.backBuffer, true, nullptr), c.accepted)
+            << std::hex << c.pixelShader << " format " << std::dec << c.backBuffer;
+    }
+}

@@ -91,3 +91,16 @@ TEST_F(ShellTest, UnmakeableSaveFolderIsReportedAndLogged)
     EXPECT_NE(log.find("Failed to create savedimages directory"), std::string::npos);
     EXPECT_EQ(kxtest::readFileBytes(userFolder() / "savedimages"), "a file, not a folder") << "nothing lost";
 }
+
+TEST_F(ShellTest, WarningTextIsCutAt255Characters)
+{
+    const std::wstring message(200, L'm');
+    const std::wstring detail(200, L'd');
+    const cDRR_Exception e(L"src/main", 1, L"now", 666, 0, message.c_str(), detail.c_str());
+    ::testing::internal::CaptureStderr();
+    ReportException(e);
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    const std::wstring expected = (message + L" <" + detail).substr(0, 255);
+    EXPECT_EQ(std::wstring(g_errorText), expected);
+    EXPECT_NE(shown.find(ToUtf8(expected) + "\n"), std::string::npos);
+}
