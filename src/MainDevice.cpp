@@ -64,9 +64,7 @@ void OnD3D9DestroyDevice(void*)
 LRESULT MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* noFurtherProcessing, void*)
 {
     *noFurtherProcessing = false;
-    CDXUTDialog* const order[] = {&g_partDialog, &g_saveDialog, &g_viewDialog,
-                                  &g_beamDialog, &g_collimationDialog, &g_exposureDialog};
-    for (CDXUTDialog* dialog : order) {
+    for (CDXUTDialog* dialog : DialogsInDrawingOrder()) {
         *noFurtherProcessing = dialog->MsgProc(hWnd, msg, wParam, lParam);
         if (*noFurtherProcessing)
             return 0;

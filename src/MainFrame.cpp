@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kColumnWidth = 300;
-
 void createEngine(IDirect3DDevice9* device)
 {
     g_pEngine = new cDRR_Engine(device, g_resolutionCode);
@@ -43,7 +41,7 @@ void updateImageTransform()
 {
     RECT client{};
     GetClientRect(DXUTGetHWND(), &client);
-    const int side = std::min(client.right - kColumnWidth, client.bottom);
+    const int side = std::min(client.right - kPanelColumnWidth, client.bottom);
     const float scale = static_cast<float>(side) / static_cast<float>(g_textureSize);
     const D3DXVECTOR2 scaling(scale, scale);
     D3DXMatrixTransformation2D(&g_imageTransform, nullptr, 0.0f, &scaling, nullptr, 0.0f, nullptr);
@@ -68,9 +66,7 @@ void drawRadiograph()
 
 void drawDialogs(float elapsedTime)
 {
-    CDXUTDialog* const order[] = {&g_partDialog, &g_saveDialog, &g_viewDialog,
-                                  &g_beamDialog, &g_collimationDialog, &g_exposureDialog};
-    for (CDXUTDialog* dialog : order)
+    for (CDXUTDialog* dialog : DialogsInDrawingOrder())
         dialog->OnRender(elapsedTime);
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kColumnWidth = 300;
 constexpr UINT kPartHotkey = 0x50;  // P
 constexpr UINT kDropHeight = 40;
 
@@ -149,9 +148,9 @@ void placeDialog(CDXUTDialog& dialog, int x, int y, int width, int height, const
 void placeSaveBar(int width, int height)
 {
     g_saveDialog.SetLocation(0, height - 50);
-    g_saveDialog.SetSize(width - kColumnWidth, 50);
+    g_saveDialog.SetSize(width - kPanelColumnWidth, 50);
     if (CDXUTControl* button = g_saveDialog.GetControl(IDC_SAVE))
-        button->SetLocation((width - kColumnWidth - button->GetWidth()) / 2, 10);
+        button->SetLocation((width - kPanelColumnWidth - button->GetWidth()) / 2, 10);
 }
 
 }  // namespace
@@ -180,7 +179,7 @@ void InitApp()
 
 void LayOutPanel(int width, int height)
 {
-    const int column = width - kColumnWidth;
+    const int column = width - kPanelColumnWidth;
     static const Placement part[] = {{IDC_PART_LABEL, 0, 10}, {IDC_PART, 80, 10}};
     static const Placement view[] = {{IDC_MAXIP, 225, 10},      {IDC_FOV_LABEL, 0, 50},    {IDC_FOV, 80, 50},
                                      {IDC_SID_LABEL, 0, 75},    {IDC_SID, 80, 75},         {IDC_OID_LABEL, 0, 100},
@@ -196,11 +195,11 @@ void LayOutPanel(int width, int height)
                                          {IDC_EXPOSURE_START_LABEL, 0, 25}, {IDC_EXPOSURE_START, 80, 25},
                                          {IDC_EXPOSURE_END_LABEL, 0, 50},  {IDC_EXPOSURE_END, 80, 50}};
     placeSaveBar(width, height);
-    placeDialog(g_partDialog, column, 10, kColumnWidth, 75, part, std::size(part));
-    placeDialog(g_viewDialog, column, 100, kColumnWidth, 200, view, std::size(view));
-    placeDialog(g_beamDialog, column, 300, kColumnWidth, 75, beam, std::size(beam));
-    placeDialog(g_collimationDialog, column, 400, kColumnWidth, 75, collimation, std::size(collimation));
-    placeDialog(g_exposureDialog, column, 500, kColumnWidth, 75, exposure, std::size(exposure));
+    placeDialog(g_partDialog, column, 10, kPanelColumnWidth, 75, part, std::size(part));
+    placeDialog(g_viewDialog, column, 100, kPanelColumnWidth, 200, view, std::size(view));
+    placeDialog(g_beamDialog, column, 300, kPanelColumnWidth, 75, beam, std::size(beam));
+    placeDialog(g_collimationDialog, column, 400, kPanelColumnWidth, 75, collimation, std::size(collimation));
+    placeDialog(g_exposureDialog, column, 500, kPanelColumnWidth, 75, exposure, std::size(exposure));
 }
 
 HRESULT OnD3D9ResetDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBufferSurfaceDesc, void*)

@@ -14,6 +14,11 @@ CDXUTDialog g_exposureDialog;
 CDXUTDialog g_saveDialog;
 std::wstring g_datasetPath;
 
+std::array<CDXUTDialog*, 6> DialogsInDrawingOrder()
+{
+    return {&g_partDialog, &g_saveDialog, &g_viewDialog, &g_beamDialog, &g_collimationDialog, &g_exposureDialog};
+}
+
 int g_fov = 25;
 int g_sid = 100;
 int g_oid = 0;

@@ -10,6 +10,7 @@
 #include "gpu/Font.h"
 #include "gui/DXUTgui.h"
 
+#include <array>
 #include <string>
 
 // ---- Process-wide objects, in their order of construction ---------------------------------
@@ -21,6 +22,13 @@ extern CDXUTDialog g_beamDialog;
 extern CDXUTDialog g_exposureDialog;
 extern CDXUTDialog g_saveDialog;
 extern std::wstring g_datasetPath;
+
+// The order in which the dialogs are drawn and offered window messages (not their creation
+// order).
+std::array<CDXUTDialog*, 6> DialogsInDrawingOrder();
+
+// The dialogs' column at the right-hand edge, beside the image.
+constexpr int kPanelColumnWidth = 300;
 
 // ---- User settings ------------------------------------------------------------------------
 extern int g_fov;  // user units (scene units x 100)
