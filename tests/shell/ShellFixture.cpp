@@ -3,7 +3,6 @@
 
 #include "AppEnvironment.h"
 #include "MainFrame.h"
-#include "MainHandlers.h"
 #include "MainPanel.h"
 #include "MainSettings.h"
 #include "MainStartup.h"
@@ -85,30 +84,12 @@ unsigned ShellTest::engineScenes()
     return scenes;
 }
 
-namespace {
-
-// The handler that the dialog was given, found by the dialog it belongs to.
-PCALLBACKDXUTGUIEVENT handlerOf(const CDXUTDialog& dialog)
-{
-    if (&dialog == &g_viewDialog)
-        return OnViewGUIEvent;
-    if (&dialog == &g_beamDialog)
-        return OnBeamGUIEvent;
-    if (&dialog == &g_collimationDialog)
-        return OnCollimationGUIEvent;
-    if (&dialog == &g_exposureDialog)
-        return OnExposureGUIEvent;
-    return OnPartGUIEvent;
-}
-
-}  // namespace
-
 void ShellTest::moveSlider(CDXUTDialog& dialog, int id, int value)
 {
     CDXUTSlider* slider = dialog.GetSlider(id);
     ASSERT_NE(slider, nullptr);
     slider->SetValue(value);
-    handlerOf(dialog)(EVENT_SLIDER_VALUE_CHANGED, id, slider, nullptr);
+    dialog.SendEvent(EVENT_SLIDER_VALUE_CHANGED, true, slider);
 }
 
 void ShellTest::toggleCheckBox(CDXUTDialog& dialog, int id)
@@ -116,7 +97,7 @@ void ShellTest::toggleCheckBox(CDXUTDialog& dialog, int id)
     CDXUTCheckBox* box = dialog.GetCheckBox(id);
     ASSERT_NE(box, nullptr);
     box->SetChecked(!box->GetChecked());
-    handlerOf(dialog)(EVENT_CHECKBOX_CHANGED, id, box, nullptr);
+    dialog.SendEvent(EVENT_CHECKBOX_CHANGED, true, box);
 }
 
 void ShellTest::selectItem(CDXUTDialog& dialog, int id, unsigned index)
@@ -124,14 +105,14 @@ void ShellTest::selectItem(CDXUTDialog& dialog, int id, unsigned index)
     CDXUTComboBox* combo = dialog.GetComboBox(id);
     ASSERT_NE(combo, nullptr);
     combo->SetSelectedByIndex(index);
-    handlerOf(dialog)(EVENT_COMBOBOX_SELECTION_CHANGED, id, combo, nullptr);
+    dialog.SendEvent(EVENT_COMBOBOX_SELECTION_CHANGED, true, combo);
 }
 
 void ShellTest::clickButton(CDXUTDialog& dialog, int id)
 {
     CDXUTControl* button = dialog.GetControl(id);
     ASSERT_NE(button, nullptr);
-    handlerOf(dialog)(EVENT_BUTTON_CLICKED, id, button, nullptr);
+    dialog.SendEvent(EVENT_BUTTON_CLICKED, true, button);
 }
 
 fs::path ShellTest::userFolder()

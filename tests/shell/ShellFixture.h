@@ -27,7 +27,8 @@ public:
     static void frame();
     // Scenes begun on the engine's render targets since the counters were started.
     static unsigned engineScenes();
-    // A control of a dialog worked as the user would: its value set, then its handler run.
+    // A control of a dialog worked as the user would: its value set, then its event raised as
+    // user input, so the handler that InitApp gave the dialog runs.
     static void moveSlider(CDXUTDialog& dialog, int id, int value);
     static void toggleCheckBox(CDXUTDialog& dialog, int id);
     static void selectItem(CDXUTDialog& dialog, int id, unsigned index);
