@@ -5,16 +5,15 @@
 // anything is allocated or read, so a malformed file can neither overrun nor exhaust memory.
 #include "gpu/DdsFile.h"
 
+#include "os/ReplaceFile.h"
+
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <new>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -111,10 +110,6 @@ std::string hex(std::uint32_t value) {
 
 std::string dimensionsText(UINT width, UINT height, UINT depth) {
     return std::to_string(width) + " x " + std::to_string(height) + " x " + std::to_string(depth);
-}
-
-std::string lastSystemError() {
-    return errno != 0 ? std::string(": ") + std::strerror(errno) : std::string();
 }
 
 HRESULT fail(std::string* error, HRESULT result, const std::string& path, const std::string& what) {
@@ -304,33 +299,6 @@ std::optional<std::string> unwritable(const DdsVolume& volume) {
     return std::nullopt;
 }
 
-fs::path temporaryBeside(const fs::path& target) {
-    std::random_device entropy;
-    const std::uint64_t tag = (std::uint64_t{entropy()} << 32) | entropy();
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(tag));
-    fs::path temporary = target;
-    temporary += suffix;
-    return temporary;
-}
-
-// Writes header and voxels to `temporary`; on failure returns the reason.
-std::optional<std::string> writeFile(const fs::path& temporary, const Header& header, std::size_t headerBytes,
-                                     const std::vector<std::uint8_t>& voxels) {
-    errno = 0;
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return "cannot create '" + temporary.string() + "'" + lastSystemError();
-    }
-    out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(headerBytes));
-    out.write(reinterpret_cast<const char*>(voxels.data()), static_cast<std::streamsize>(voxels.size()));
-    out.close();
-    if (!out) {
-        return "cannot write '" + temporary.string() + "'" + lastSystemError();
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 // ---- Interface -------------------------------------------------------------------------------
@@ -395,20 +363,15 @@ HRESULT writeDdsVolume(const std::string& utf8Path, const DdsVolume& volume, std
     if (const auto problem = unwritable(volume)) {
         return fail(error, D3DERR_INVALIDCALL, utf8Path, *problem);
     }
-    const fs::path target = pathFromUtf8(utf8Path);
-    const fs::path temporary = temporaryBeside(target);
     const auto rowPitch = static_cast<std::uint32_t>(volume.width * bytesPerVoxel(volume.format));
-    if (const auto problem = writeFile(temporary, legacyHeader(volume, rowPitch), kLegacyDataOffset, volume.voxels)) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return fail(error, E_FAIL, utf8Path, *problem);
-    }
-    std::error_code ec;
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return fail(error, E_FAIL, utf8Path, "cannot replace it: " + ec.message());
+    const Header header = legacyHeader(volume, rowPitch);
+    const auto write = [&](std::FILE* file) {
+        return std::fwrite(header.data(), 1, kLegacyDataOffset, file) == kLegacyDataOffset &&
+               std::fwrite(volume.voxels.data(), 1, volume.voxels.size(), file) == volume.voxels.size();
+    };
+    std::string problem;
+    if (!ReplaceFile(pathFromUtf8(utf8Path), write, &problem)) {
+        return fail(error, E_FAIL, utf8Path, problem);
     }
     return S_OK;
 }

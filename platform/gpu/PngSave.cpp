@@ -6,13 +6,11 @@
 #include "gpu/Texture.h"
 
 #include "os/Os.h"
+#include "os/ReplaceFile.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace kxgpu {
 
@@ -57,19 +55,8 @@ HRESULT writePng(const std::string& path, UINT width, UINT height, bool withAlph
     const size_t rowBytes = size_t{width} * (withAlpha ? 4 : 3);
     for (UINT row = 0; row < height; ++row) rowPointers[row] = rows.data() + row * rowBytes;
 
-    const std::string partial = path + ".partial-" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (!file) return E_FAIL;
-    bool written = encodePng(file, width, height, withAlpha, rowPointers.data());
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    std::error_code error;
-    if (written) std::filesystem::rename(partial, path, error);
-    if (!written || error) {
-        std::filesystem::remove(partial, error);
-        return E_FAIL;
-    }
-    return S_OK;
+    const auto encode = [&](std::FILE* file) { return encodePng(file, width, height, withAlpha, rowPointers.data()); };
+    return ReplaceFile(path, encode, nullptr) ? S_OK : E_FAIL;
 }
 
 HRESULT saveReadable(LPCWSTR destFile, ReadableSurface& surface) {

@@ -6,15 +6,11 @@
 
 #include "gpu/HeadlessDevice.h"
 #include "gpu/ShaderBuild.h"
+#include "os/ReplaceFile.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 
 namespace {
 
@@ -57,23 +53,6 @@ bool validate(const kxgpu::EffectContainer& effect, std::string* log) {
     return valid;
 }
 
-bool writeAtomically(const std::string& path, const std::string& bytes) {
-    const std::string partial = path + ".partial-" + std::to_string(::getpid());
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (!file) {
-            std::filesystem::remove(partial);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, path, error);
-    if (error) std::filesystem::remove(partial, error);
-    return !error;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,8 +81,9 @@ int main(int argc, char** argv) {
         std::cerr << sourcePath << ": the shaders do not build:\n" << log;
         return 1;
     }
-    if (!writeAtomically(outputPath, kxgpu::serializeEffect(effect))) {
-        std::cerr << outputPath << ": cannot be written\n";
+    std::string writeError;
+    if (!ReplaceFile(outputPath, kxgpu::serializeEffect(effect), &writeError)) {
+        std::cerr << outputPath << ": " << writeError << "\n";
         return 1;
     }
     return 0;

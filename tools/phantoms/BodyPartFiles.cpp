@@ -3,39 +3,11 @@
 #include "BodyPartFiles.h"
 
 #include "gpu/DdsFile.h"
+#include "os/ReplaceFile.h"
 
-#include <fstream>
 #include <system_error>
 
 namespace phantom {
-
-namespace {
-
-bool writeTextAtomically(const std::filesystem::path& path, const std::string& text, std::string* error) {
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            *error = "cannot write " + temporary.string();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        *error = "cannot rename " + temporary.string() + " to " + path.string() + ": " + ec.message();
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool writeBodyPart(const std::filesystem::path& folder, const std::string& stem, const HuVolume& volume,
                    std::string* error) {
@@ -53,7 +25,12 @@ bool writeBodyPart(const std::filesystem::path& folder, const std::string& stem,
         *error = "cannot write " + ddsPath.string() + ": " + ddsError;
         return false;
     }
-    return writeTextAtomically(folder / (stem + ".dat"), formatDat(volume), error);
+    const std::filesystem::path dat = folder / (stem + ".dat");
+    if (!ReplaceFile(dat, formatDat(volume), error)) {
+        *error = dat.string() + ": " + *error;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace phantom

@@ -14,9 +14,9 @@
 #include "VersionBlockWriter.h"
 
 #include "os/Os.h"
+#include "os/ReplaceFile.h"
 
 #include <charconv>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -105,20 +105,13 @@ VersionBlockContent readDescription(const std::string& path)
     return content;
 }
 
-// Written beside the target and renamed over it, so a failed run never leaves a partial block
-// that a later build would take for up to date.
+// Replaced whole, so a failed run never leaves a partial block that a later build would take
+// for up to date.
 void writeBlock(const std::string& path, const std::string& block)
 {
-    const std::string partial = path + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out.write(block.data(), static_cast<std::streamsize>(block.size())) || !out.flush())
-            throw std::runtime_error("cannot write " + partial);
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, path, error);
-    if (error)
-        throw std::runtime_error("cannot replace " + path + ": " + error.message());
+    std::string error;
+    if (!ReplaceFile(path, block, &error))
+        throw std::runtime_error(path + ": " + error);
 }
 
 }  // namespace
