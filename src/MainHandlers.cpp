@@ -5,7 +5,7 @@
 #include "MainControls.h"
 #include "MainSettings.h"
 #include "MainText.h"
-#include "cDRR_BeamEnergy.h"
+#include "cDRR_PanelMappings.h"
 #include "cDRR_HDCurve.h"
 #include "framework/DXUT.h"
 #include "os/Os.h"

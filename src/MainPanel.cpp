@@ -7,6 +7,7 @@
 #include "MainHandlers.h"
 #include "MainSettings.h"
 #include "MainText.h"
+#include "cDRR_PanelMappings.h"
 #include "os/Os.h"
 
 #include <cstdint>

@@ -3,7 +3,6 @@
 // framework's own teardown has deleted the engine.
 #include "MainSettings.h"
 
-#include <cmath>
 
 CDXUTDialogResourceManager g_DialogResourceManager;
 CDXUTDialog g_partDialog;
@@ -63,13 +62,3 @@ bool g_reloadDataset = true;
 bool g_resolutionChanged = true;
 bool g_energyChanged = false;
 bool g_saveRequested = false;
-
-float CollimationFromThousandths(int thousandths)
-{
-    return static_cast<float>(thousandths / 1000.0);
-}
-
-int CollimationThousandths(float setting)
-{
-    return static_cast<int>(std::lround(static_cast<double>(setting) * 1000.0));
-}

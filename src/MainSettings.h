@@ -79,8 +79,3 @@ extern bool g_reloadDataset;
 extern bool g_resolutionChanged;
 extern bool g_energyChanged;
 extern bool g_saveRequested;
-
-// Collimation is kept in scene units and shown in thousandths: v / 1000 in double precision,
-// stored as float; back by rounding to the nearest whole number.
-float CollimationFromThousandths(int thousandths);
-int CollimationThousandths(float setting);

@@ -3,7 +3,7 @@
 // beam dialog's mappings that the shell and tools/drr_render share.
 #include "EngineFixture.h"
 
-#include "cDRR_BeamEnergy.h"
+#include "cDRR_PanelMappings.h"
 #include "cDRR_ProxyGeometry.h"
 #include "cDRR_VDS.h"
 

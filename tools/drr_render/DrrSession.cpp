@@ -1,7 +1,7 @@
 // A headless render session (see DrrSession.h).
 #include "DrrSession.h"
 
-#include "cDRR_BeamEnergy.h"
+#include "cDRR_PanelMappings.h"
 #include "cDRR_HDCurve.h"
 #include "cDRR_ProxyGeometry.h"
 #include "cDRR_VDS.h"
@@ -22,9 +22,6 @@ std::wstring executableFolder() {
     const size_t separator = full.rfind(kPathSeparator);
     return separator == std::wstring::npos ? std::wstring() : full.substr(0, separator + 1);
 }
-
-// Collimation sliders show thousandths; the setting is computed in double and kept as float.
-float collimation(int thousandths) { return static_cast<float>(thousandths / 1000.0); }
 
 }  // namespace
 
@@ -62,7 +59,7 @@ void DrrSession::pushSettings(const DrrSettings& s) {
     m_engine->m_earlyRayTermination = true;
     m_engine->m_pHDCurve->buildLUT(s.curveStart, s.curveEnd);
     m_engine->m_collimatorShape = s.round ? 0 : 1;
-    m_engine->m_collimatorScale = D3DXVECTOR3(collimation(s.collX), 1.0f, collimation(s.collY));
+    m_engine->m_collimatorScale = D3DXVECTOR3(CollimationFromThousandths(s.collX), 1.0f, CollimationFromThousandths(s.collY));
     m_engine->m_accumulationMode = s.maxIP ? 2 : 0;
     m_engine->setGeometry(s.fov, s.sid, s.oid);
     m_engine->m_intensity = ExposureFromIntensity(s.intensity);

@@ -1,6 +1,6 @@
-// The beam dialog's mappings (see cDRR_BeamEnergy.h). The constants are doubles fitted to the
+// The control panel's mappings (see cDRR_PanelMappings.h). The constants are doubles fitted to the
 // film's response over 45 to 120 kV, where both denominators stay negative and non-zero.
-#include "cDRR_BeamEnergy.h"
+#include "cDRR_PanelMappings.h"
 
 #include <cmath>
 
@@ -21,4 +21,10 @@ float ExposureFromIntensity(int intensity) {
     const float p = static_cast<float>(std::pow(static_cast<double>(t), static_cast<double>(3.7f)));
     const float q = static_cast<float>(static_cast<double>(p) * 20.0);
     return static_cast<float>(static_cast<double>(q) * 0.000006);
+}
+
+float CollimationFromThousandths(int thousandths) { return static_cast<float>(thousandths / 1000.0); }
+
+int CollimationThousandths(float setting) {
+    return static_cast<int>(std::lround(static_cast<double>(setting) * 1000.0));
 }
