@@ -1,5 +1,5 @@
 // ray_04: the effect that draws Kestrelix's radiograph. tools/fxbuild turns this text into
-// "ray_04.fxo" beside the executable; the engine (src/cDRR_Engine*) loads it, sets the
+// "ray_04.fxo" beside the executable; the engine (src/engine/cDRR_Engine*) loads it, sets the
 // parameters below by name and runs passes 0 to 6 of the first technique that links:
 //   0 entry points   box front faces  -> entry target: the ray's entry, volume texture space
 //   1 directions     box back faces   -> direction target: unit direction + length to the exit

@@ -9,7 +9,7 @@
 // same run (bench/gpu), with their ratio.
 #include "DrrSession.h"
 #include "MarchCeiling.h"
-#include "cDRR_Exception.h"
+#include "engine/cDRR_Exception.h"
 #include "gpu/HeadlessDevice.h"
 #include "os/Os.h"
 

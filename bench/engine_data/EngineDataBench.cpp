@@ -2,7 +2,7 @@
 // part (file read, GPU volume creation and upload through the window) and a window change
 // (setTransfer: table rebuild and re-upload from the file volume). The body part is generated
 // into a temporary folder at start-up, so nothing is read from the data folder.
-#include "cDRR_VDS.h"
+#include "engine/cDRR_VDS.h"
 
 #include "gpu/DdsFile.h"
 #include "gpu/HeadlessDevice.h"

@@ -1,7 +1,7 @@
 // Set-up and tear-down of the environment as the entry point runs them: what each of the six
 // objects holds, the locale while set up and after, the single-instance lock, and tear-down
 // acting only on what is there.
-#include "AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include "TestSupport.h"
 

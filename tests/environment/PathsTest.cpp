@@ -1,6 +1,6 @@
 // The executable's paths and the upward searches over real folder trees built in a temporary
 // folder: which candidate wins, what is passed over, and what "not found" looks like.
-#include "AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include "ScopedWorkingFolder.h"
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
 // Product records and the version-text parsers, checked against the texts a version block
 // may really hold, odd ones included (the split rules are wxStringTokenizer's own).
-#include "AppEnvironmentRecords.h"
+#include "environment/AppEnvironmentRecords.h"
 
 #include <gtest/gtest.h>
 

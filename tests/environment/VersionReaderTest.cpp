@@ -1,6 +1,6 @@
 // The version reader over executables whose blocks the test builds: which table it reads,
 // how the six texts land in AppInfo, and what each kind of missing or broken block leaves.
-#include "AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include "ScopedWorkingFolder.h"
 #include "TestSupport.h"

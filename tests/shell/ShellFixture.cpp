@@ -1,11 +1,11 @@
 // The shell fixture (see ShellFixture.h).
 #include "ShellFixture.h"
 
-#include "AppEnvironment.h"
-#include "MainFrame.h"
-#include "MainPanel.h"
-#include "MainSettings.h"
-#include "MainStartup.h"
+#include "environment/AppEnvironment.h"
+#include "shell/MainFrame.h"
+#include "shell/MainPanel.h"
+#include "shell/MainSettings.h"
+#include "shell/MainStartup.h"
 #include "framework/DXUT.h"
 #include "gpu/FaultPlan.h"
 #include "os/Os.h"

@@ -4,12 +4,12 @@
 // the pose, and the keyboard.
 #include "ShellFixture.h"
 
-#include "MainControls.h"
-#include "MainFrame.h"
-#include "MainKeyboard.h"
-#include "MainSettings.h"
-#include "MainStartup.h"
-#include "cDRR_VDS.h"
+#include "shell/MainControls.h"
+#include "shell/MainFrame.h"
+#include "shell/MainKeyboard.h"
+#include "shell/MainSettings.h"
+#include "shell/MainStartup.h"
+#include "engine/cDRR_VDS.h"
 #include "framework/DXUT.h"
 #include "gpu/FaultPlan.h"
 

@@ -2,12 +2,12 @@
 // handlers' flags, labels and pushes into the engine, and messages routed to the dialogs.
 #include "ShellFixture.h"
 
-#include "MainControls.h"
-#include "MainDevice.h"
-#include "MainHandlers.h"
-#include "MainPanel.h"
-#include "MainSettings.h"
-#include "cDRR_HDCurve.h"
+#include "shell/MainControls.h"
+#include "shell/MainDevice.h"
+#include "shell/MainHandlers.h"
+#include "shell/MainPanel.h"
+#include "shell/MainSettings.h"
+#include "engine/cDRR_HDCurve.h"
 
 #include <string>
 

@@ -2,10 +2,10 @@
 // pair; an unmakeable save folder reported in the warning text and the error log.
 #include "ShellFixture.h"
 
-#include "MainControls.h"
-#include "MainSettings.h"
-#include "MainStartup.h"
-#include "cDRR_Exception.h"
+#include "shell/MainControls.h"
+#include "shell/MainSettings.h"
+#include "shell/MainStartup.h"
+#include "engine/cDRR_Exception.h"
 #include "os/Os.h"
 
 #include <cstdio>

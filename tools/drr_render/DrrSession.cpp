@@ -1,10 +1,10 @@
 // A headless render session (see DrrSession.h).
 #include "DrrSession.h"
 
-#include "cDRR_PanelMappings.h"
-#include "cDRR_HDCurve.h"
-#include "cDRR_ProxyGeometry.h"
-#include "cDRR_VDS.h"
+#include "shell/MainPanelMappings.h"
+#include "engine/cDRR_HDCurve.h"
+#include "engine/cDRR_ProxyGeometry.h"
+#include "engine/cDRR_VDS.h"
 #include "os/Os.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "DrrSettings.h"
-#include "cDRR_Engine.h"
+#include "engine/cDRR_Engine.h"
 #include "gpu/Direct3D.h"
 
 #include <string>

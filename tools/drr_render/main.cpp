@@ -3,7 +3,7 @@
 // the film as PNG. For looking at radiographs and timing the engine without a window.
 #include "DrrSession.h"
 #include "DrrSettings.h"
-#include "cDRR_Exception.h"
+#include "engine/cDRR_Exception.h"
 #include "gpu/HeadlessDevice.h"
 #include "os/Os.h"
 
