@@ -32,7 +32,7 @@ uniform vec4 uFilmColourCast;
 @sampler tVDS filter=linear address=clamp
 @sampler tEPT filter=point address=clamp
 @sampler tDIR filter=point address=clamp
-@sampler tRES filter=linear address=border
+@sampler tRES filter=point address=border
 @sampler tHD filter=linear address=clamp
 @sampler tILS filter=point address=clamp
 
@@ -68,13 +68,47 @@ float stepWeight(vec3 direction) {
 
 float sampleDistance(int k, float phase) { return uStart + (float(k) + phase) * uDelta; }
 
-// The accumulated value at this film texel: the point between the detector's projected corners
-// uV1 (0, 0), uV2 (1, 0), uV3 (1, 1) and uV4 (0, 1), clamped to the film's range. Outside the
-// accumulated image the border gives black.
+// One texel of the accumulated image, saturated to the film's range as an 8-bit target would
+// hold it; outside the image, black.
+float saturatedTexel(ivec2 texel) {
+    if (any(lessThan(texel, ivec2(0))) || any(greaterThanEqual(texel, textureSize(tRES, 0)))) return 0.0;
+    return clamp(texelFetch(tRES, texel, 0).r, 0.0, 1.0);
+}
+
+// The accumulated image at a point between texel centres: the four nearest texels, each
+// saturated before they are interpolated. The float target holds sums far above 1 where the
+// film is over-exposed; filtering first would let such a texel brighten its neighbours.
+float saturatedBilinear(vec2 coord) {
+    vec2 side = vec2(textureSize(tRES, 0));
+    vec2 position = coord * side - 0.5;
+    // Far outside the image (which also keeps huge values out of the integer conversion).
+    if (any(lessThan(position, vec2(-1.0))) || any(greaterThan(position, side))) return 0.0;
+    vec2 base = floor(position);
+    vec2 weight = position - base;
+    ivec2 texel = ivec2(base);
+    float top = mix(saturatedTexel(texel), saturatedTexel(texel + ivec2(1, 0)), weight.x);
+    float bottom = mix(saturatedTexel(texel + ivec2(0, 1)), saturatedTexel(texel + ivec2(1, 1)), weight.x);
+    return mix(top, bottom, weight.y);
+}
+
+// The projective map from film coordinates to the accumulated image's coordinates: the
+// homography that takes the unit square's corners (0, 0), (1, 0), (1, 1) and (0, 1) to the
+// detector's projected corners uV1 to uV4, applied to (u, v, 1). The detector is a plane seen in
+// perspective from the source, which no bilinear blend of its corners follows once it is tilted;
+// untilted the corners are the square's own and the map is the identity.
+mat3 filmToAccumulation() {
+    vec2 p0 = uV1.xy, p1 = uV2.xy, p2 = uV3.xy, p3 = uV4.xy;
+    vec2 across = p1 - p2, down = p3 - p2, skew = p0 - p1 + p2 - p3;
+    float det = across.x * down.y - down.x * across.y;
+    float g = (skew.x * down.y - down.x * skew.y) / det;
+    float h = (across.x * skew.y - skew.x * across.y) / det;
+    return mat3(vec3(p1 - p0 + g * p1, g), vec3(p3 - p0 + h * p3, h), vec3(p0, 1.0));
+}
+
+// The accumulated value that this film texel shows.
 float filmExposure(vec2 filmCoord) {
-    vec2 top = mix(uV1.xy, uV2.xy, filmCoord.x);
-    vec2 bottom = mix(uV4.xy, uV3.xy, filmCoord.x);
-    return clamp(texture(tRES, mix(top, bottom, filmCoord.y)).r, 0.0, 1.0);
+    vec3 point = filmToAccumulation() * vec3(filmCoord, 1.0);
+    return saturatedBilinear(point.xy / point.z);
 }
 
 // Opaque, so a saved radiograph has no transparent film.

@@ -1,6 +1,6 @@
 // The CPU model of the radiograph (see DrrReference.h): rays from the source through each pixel
 // centre, the box's entry and exit by slabs, the march's jittered sample comb, the collimated
-// field in the plane y = 0, and the film through the detector's projected corners.
+// field in the plane y = 0, and the film from each film pixel's point on the tilted detector.
 #include "DrrReference.h"
 
 #include <algorithm>
@@ -150,30 +150,72 @@ float march(const Setup& setup, const Volume& volume, const TextureRay& ray, flo
     return static_cast<float>(sum * physicalStepWeight(setup, ray.direction) * setup.intensity);
 }
 
-// Detector corner k (in uV1..uV4 order) projected into the accumulated image's texture space.
-struct Point2 {
-    double u, v;
-};
-
-// Yaw, pitch and roll turn roll first, then pitch, then yaw.
+// Roll about z first, then pitch about x, as the yaw-pitch-roll rotation of a row vector turns.
 Vec3 rotateDetector(const Setup& setup, const Vec3& p) {
     return aboutX(aboutZ(p, setup.detectorRoll), setup.detectorPitch);
 }
 
-std::array<Point2, 4> detectorCorners(const Setup& setup) {
-    const Vec3 corners[4] = {{0.5, 0, -0.5}, {-0.5, 0, -0.5}, {-0.5, 0, 0.5}, {0.5, 0, 0.5}};
-    const double s = setup.fov / 100.0, t = tanHalfField(setup);
-    std::array<Point2, 4> out{};
-    for (int k = 0; k < 4; ++k) {
-        const Vec3 world = add(rotateDetector(setup, scaled(corners[k], s)), {0.0, -setup.oid / 100.0, 0.0});
-        const Vec3 r{world.x, world.y - sourceHeight(setup), world.z};
-        const double x = -r.x / (-r.y * t), y = -r.z / (-r.y * t);
-        out[static_cast<size_t>(k)] = {(x + 1) * 0.5, 1 - (y + 1) * 0.5};
-    }
-    return out;
+double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 difference(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// The detector in the world: its centre below the volume, the directions in which the film's
+// columns (corner 1 to corner 2, the detector's -x) and rows (corner 1 to corner 4, its +z) run,
+// its normal, and its side.
+struct Detector {
+    Vec3 centre, across, down, normal;
+    double side;
+};
+
+Detector detector(const Setup& setup) {
+    return {{0.0, -setup.oid / 100.0, 0.0},
+            rotateDetector(setup, {-1.0, 0.0, 0.0}),
+            rotateDetector(setup, {0.0, 0.0, 1.0}),
+            rotateDetector(setup, {0.0, 1.0, 0.0}),
+            setup.fov / 100.0};
 }
 
-Point2 lerp(const Point2& a, const Point2& b, double f) { return {a.u + (b.u - a.u) * f, a.v + (b.v - a.v) * f}; }
+Vec3 source(const Setup& setup) { return {0.0, sourceHeight(setup), 0.0}; }
+
+// The world point of the detector that film coordinate (u, w) shows, (0, 0) at corner 1.
+Vec3 detectorPoint(const Detector& d, double u, double w) {
+    return add(d.centre, add(scaled(d.across, (u - 0.5) * d.side), scaled(d.down, (w - 0.5) * d.side)));
+}
+
+// Where the ray from the source in direction r falls in the accumulated image, in pixels (pixel i
+// spans i to i + 1); false when r points away from the view, which looks down -y.
+bool accumulatedPosition(const Setup& setup, const Vec3& r, Point2* out) {
+    if (r.y >= 0.0) return false;
+    const double t = tanHalfField(setup);
+    const double ndcX = (r.x / r.y) / t, ndcY = (r.z / r.y) / t;  // screen right = -x, up = -z
+    *out = {(ndcX + 1.0) * 0.5 * setup.side, (1.0 - ndcY) * 0.5 * setup.side};
+    return true;
+}
+
+// An accumulated value between pixel centres: the four nearest pixels, each saturated to the
+// film's range first as an 8-bit target would hold it, interpolated bilinearly; black outside.
+double saturatedBilinear(const Setup& setup, const std::vector<AccumulatedPixel>& accumulation, const Point2& p,
+                         bool* edge) {
+    const int n = setup.side;
+    const double x = p.u - 0.5, y = p.v - 0.5;
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const double ax = x - x0, ay = y - y0;
+    double value = 0.0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const int dx = corner & 1, dy = corner >> 1;
+        const int tx = x0 + dx, ty = y0 + dy;
+        if (tx < 0 || ty < 0 || tx >= n || ty >= n) continue;
+        const AccumulatedPixel& texel = accumulation[static_cast<size_t>(ty) * n + tx];
+        *edge = *edge || texel.edge;
+        value += (dx ? ax : 1 - ax) * (dy ? ay : 1 - ay) * std::clamp<double>(texel.value, 0.0, 1.0);
+    }
+    return value;
+}
+
+double throughFilmCurve(const std::array<float, 256>& curve, double value) {
+    const double c = value * 255.0;
+    const int i0 = std::min(static_cast<int>(std::floor(c)), 255), i1 = std::min(i0 + 1, 255);
+    return curve[static_cast<size_t>(i0)] + (curve[static_cast<size_t>(i1)] - curve[static_cast<size_t>(i0)]) * (c - i0);
+}
 
 }  // namespace
 
@@ -235,36 +277,39 @@ std::array<float, 256> filmCurve(int start, int end) {
 }
 
 std::vector<FilmPixel> film(const Setup& setup, const std::vector<AccumulatedPixel>& accumulation) {
-    const std::array<Point2, 4> v = detectorCorners(setup);
+    const Detector d = detector(setup);
+    const Vec3 s = source(setup);
     const std::array<float, 256> curve = filmCurve(setup.curveStart, setup.curveEnd);
     const int n = setup.side;
-    auto texel = [&](int x, int y, bool* edge) -> double {
-        if (x < 0 || y < 0 || x >= n || y >= n) return 0.0;  // the border outside the image
-        const AccumulatedPixel& p = accumulation[static_cast<size_t>(y) * n + x];
-        *edge = *edge || p.edge;
-        return p.value;
-    };
     std::vector<FilmPixel> out(static_cast<size_t>(n) * n);
     for (int fy = 0; fy < n; ++fy) {
         for (int fx = 0; fx < n; ++fx) {
-            const double u = (fx + 0.5) / n, w = (fy + 0.5) / n;
-            const Point2 p = lerp(lerp(v[0], v[1], u), lerp(v[3], v[2], u), w);
-            const double x = p.u * n - 0.5, y = p.v * n - 0.5;
-            const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-            const double ax = x - x0, ay = y - y0;
             FilmPixel& pixel = out[static_cast<size_t>(fy) * n + fx];
-            double value = (1 - ax) * (1 - ay) * texel(x0, y0, &pixel.edge) + ax * (1 - ay) * texel(x0 + 1, y0, &pixel.edge) +
-                           (1 - ax) * ay * texel(x0, y0 + 1, &pixel.edge) + ax * ay * texel(x0 + 1, y0 + 1, &pixel.edge);
-            value = std::clamp(value, 0.0, 1.0);
-            if (setup.applyFilmCurve) {
-                const double c = value * 255.0;
-                const int i0 = std::min(static_cast<int>(std::floor(c)), 255), i1 = std::min(i0 + 1, 255);
-                value = curve[static_cast<size_t>(i0)] + (curve[static_cast<size_t>(i1)] - curve[static_cast<size_t>(i0)]) * (c - i0);
-            }
+            const Vec3 ray = difference(detectorPoint(d, (fx + 0.5) / n, (fy + 0.5) / n), s);
+            Point2 p{};
+            if (!accumulatedPosition(setup, ray, &p)) continue;  // no ray of the view reaches it
+            double value = saturatedBilinear(setup, accumulation, p, &pixel.edge);
+            if (setup.applyFilmCurve) value = throughFilmCurve(curve, value);
             pixel.grey = static_cast<float>(value);
         }
     }
     return out;
+}
+
+Point2 filmPosition(const Setup& setup, const Vec3& world) {
+    const Detector d = detector(setup);
+    const Vec3 s = source(setup);
+    const Vec3 ray = difference(world, s);
+    const Vec3 onDetector = add(s, scaled(ray, dot(d.normal, difference(d.centre, s)) / dot(d.normal, ray)));
+    const Vec3 inPlane = difference(onDetector, d.centre);
+    return {(0.5 + dot(inPlane, d.across) / d.side) * setup.side, (0.5 + dot(inPlane, d.down) / d.side) * setup.side};
+}
+
+Vec3 worldPoint(const Setup& setup, const Vec3& t) {
+    const Vec3 inBox{t.x * setup.boxExtent.x - setup.boxOffset.x - setup.boxSize.x / 2,
+                     setup.boxOffset.y + setup.boxSize.y / 2 - t.y * setup.boxExtent.y,
+                     t.z * setup.boxExtent.z - setup.boxOffset.z - setup.boxSize.z / 2};
+    return aboutY(aboutX(aboutZ(inBox, setup.volumeRoll), setup.volumePitch), setup.volumeYaw);
 }
 
 }  // namespace kxref

@@ -62,8 +62,23 @@ struct FilmPixel {
     bool edge = false;
 };
 
-// The film through the detector's projected corners, from the accumulated values.
+// The film from the geometry alone: for each film pixel, its point on the (pitched and rolled)
+// detector in the world, the ray from the source through that point, and the accumulated image
+// where that ray falls. The four pixels around it are each saturated to 0..1 first, as an 8-bit
+// target would hold them, then interpolated bilinearly; black outside the image and for a
+// detector point that no ray of the view reaches.
 std::vector<FilmPixel> film(const Setup& setup, const std::vector<AccumulatedPixel>& accumulation);
+
+struct Point2 {
+    double u = 0, v = 0;
+};
+
+// Where the ray from the source through a world point meets the detector, in film pixels
+// (pixel i spans i to i + 1, row 0 at the top).
+Point2 filmPosition(const Setup& setup, const Vec3& world);
+
+// The world point at a volume texture coordinate, with the patient's rotation.
+Vec3 worldPoint(const Setup& setup, const Vec3& textureCoordinate);
 
 // The film curve's 256 entries, from its definition.
 std::array<float, 256> filmCurve(int start, int end);

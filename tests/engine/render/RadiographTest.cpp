@@ -1,104 +1,15 @@
 // The rendered radiograph against the CPU reference, on phantoms built here: a uniform box (sum
 // proportional to the chord), a flat box (steps weighted by physical length), a smooth dense
 // sphere off the centre (moving and magnifying with OID), the maximum mode, round and
-// rectangular fields, a pitched and rolled detector, and the film curve. Differences are counted
-// in steps of 1/255, the film's resolution.
-#include "EngineFixture.h"
+// rectangular fields, and the film curve. Differences are counted in steps of 1/255, the film's
+// resolution.
+#include "RadiographSupport.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kxengine {
 namespace {
-
-constexpr int kVoxels = 64;
-constexpr double kStep = 1.0 / 255.0;
-
-std::uint8_t uniformValue(int, int, int) { return 200; }
-
-// A ball of radius 10 voxels at (40, 32, 22), off the centre in x and z, with a soft edge of
-// about three voxels so that trilinear sampling sees no step.
-std::uint8_t sphereValue(int x, int y, int z) {
-    const double r = std::sqrt((x - 40.0) * (x - 40.0) + (y - 32.0) * (y - 32.0) + (z - 22.0) * (z - 22.0));
-    return static_cast<std::uint8_t>(std::lround(255.0 * std::clamp((10.0 - r) / 3.0 + 0.5, 0.0, 1.0)));
-}
-
-struct Difference {
-    double worst = 0, mean = 0;
-    int compared = 0;
-};
-
-std::ostream& operator<<(std::ostream& out, const Difference& d) {
-    return out << "worst " << d.worst / kStep << " steps, mean " << d.mean / kStep << " steps over " << d.compared
-               << " pixels";
-}
-
-Difference compareAccumulation(const std::vector<float>& gpu, const std::vector<kxref::AccumulatedPixel>& reference) {
-    Difference d;
-    double total = 0;
-    for (size_t i = 0; i < gpu.size(); ++i) {
-        if (reference[i].edge) continue;
-        const double e = std::abs(gpu[i] - reference[i].value);
-        d.worst = std::max(d.worst, e);
-        total += e;
-        ++d.compared;
-    }
-    d.mean = total / std::max(d.compared, 1);
-    return d;
-}
-
-// The film's red channel carries the grey times the tint 0.95, its blue channel the grey itself.
-Difference compareFilm(const FilmImage& gpu, const std::vector<kxref::FilmPixel>& reference) {
-    Difference d;
-    double total = 0;
-    for (int y = 0; y < gpu.side; ++y) {
-        for (int x = 0; x < gpu.side; ++x) {
-            const kxref::FilmPixel& r = reference[static_cast<size_t>(y) * gpu.side + x];
-            if (r.edge) continue;
-            const double e = std::max(std::abs(gpu.red(x, y) * kStep - r.grey * 0.95),
-                                      std::abs(gpu.blue(x, y) * kStep - r.grey));
-            d.worst = std::max(d.worst, e);
-            total += e;
-            ++d.compared;
-        }
-    }
-    d.mean = total / std::max(d.compared, 1);
-    return d;
-}
-
-class RadiographTest : public EngineTest {
-protected:
-    struct Rendered {
-        EnginePtr engine;
-        std::vector<kxref::AccumulatedPixel> reference;
-        std::vector<float> accumulation;
-        FilmImage film;
-    };
-
-    Rendered render(const std::wstring& stem, kxref::Setup setup) {
-        Rendered out;
-        out.engine = createLoadedEngine(stem, setup);
-        out.engine->render();
-        setup.stepTable = readStepTable(*out.engine);
-        out.reference = kxref::accumulate(setup, readUploadedVolume(*out.engine));
-        out.accumulation = readAccumulation(*out.engine);
-        out.film = readFilm(*out.engine);
-        return out;
-    }
-
-    std::wstring box(const std::string& dat = "0.25 0.25 0.25 0.25 0.25 0.25 0 0 0") {
-        return writeBodyPart("box", kVoxels, kVoxels, kVoxels, uniformValue, dat);
-    }
-    std::wstring sphere() {
-        return writeBodyPart("sphere", kVoxels, kVoxels, kVoxels, sphereValue, "0.25 0.25 0.25 0.25 0.25 0.25 0 0 0");
-    }
-};
-
-void expectClose(const Difference& d, double worstSteps, double meanSteps) {
-    EXPECT_GT(d.compared, 0);
-    EXPECT_LE(d.worst, worstSteps * kStep) << d;
-    EXPECT_LE(d.mean, meanSteps * kStep) << d;
-}
 
 // A wider view shows the box's silhouette, and a turned box slanted ones: each pixel the box
 // covers must get exactly one entry and one exit, or its sum leaves the chord.
@@ -209,15 +120,6 @@ TEST_F(RadiographTest, CollimationMarchesOnlyInsideTheField) {
         const double share = static_cast<double>(inside) / (inside + outside);
         EXPECT_NEAR(share, shape == 0 ? 0.7854 * 0.256 : 0.256, 0.02);
     }
-}
-
-TEST_F(RadiographTest, TiltedDetectorResamplesThroughItsCorners) {
-    kxref::Setup setup;
-    setup.intensity = 0.015f;
-    setup.detectorPitch = 20;
-    setup.detectorRoll = 15;
-    Rendered r = render(sphere(), setup);
-    expectClose(compareFilm(r.film, kxref::film(setup, r.reference)), 3, 0.6);
 }
 
 TEST_F(RadiographTest, FilmCurveMapsTheExposure) {
