@@ -2,6 +2,7 @@
 // "ray_04.fxo" beside the executable; the engine (src/engine/cDRR_Engine*) loads it, sets the
 // parameters below by name and runs passes 0 to 6 of the first technique that links:
 //   0 entry points   box front faces  -> entry target: the ray's entry, volume texture space
+//                                         (alpha 0; the clear's alpha 1 marks a pixel without)
 //   1 directions     box back faces   -> direction target: unit direction + length to the exit
 //   2 sum march      collimator fan   -> accumulation target, added: 12 samples per pass
 //   6 maximum march  collimator fan   -> accumulation target, maximum: 8 samples per pass
@@ -27,6 +28,7 @@ uniform vec4 uV1;
 uniform vec4 uV2;
 uniform vec4 uV3;
 uniform vec4 uV4;
+uniform vec4 uEye;  // the source in volume texture space (directions and marches)
 uniform vec4 uFilmColourCast;
 
 @sampler tVDS filter=linear address=clamp
@@ -40,6 +42,14 @@ uniform vec4 uFilmColourCast;
 // The texel of an earlier target that lies under a fragment (gl_FragCoord, which only fragment
 // stages have, is passed in).
 vec2 targetCoord(vec4 fragCoord) { return fragCoord.xy / uWindowSize; }
+
+// Where this pixel's ray enters the volume. A pixel that no front face covered but pass 1 did
+// (its ray leaves the box) has the source inside the box, behind every front face: its ray
+// starts at the source.
+vec3 rayEntry(vec2 coord) {
+    vec4 entry = texture(tEPT, coord);
+    return entry.w == 0.0 ? entry.xyz : uEye.xyz;
+}
 
 // A pixel has a ray when pass 1 wrote a unit direction there; the clear colour and a ray of
 // zero length carry none.
@@ -135,13 +145,13 @@ void main() {
 @fragment entryFS
 in vec3 vTexCoord;
 out vec4 outColour;
-void main() { outColour = vec4(vTexCoord, 1.0); }
+void main() { outColour = vec4(vTexCoord, 0.0); }
 
 @fragment directionFS
 in vec3 vTexCoord;
 out vec4 outColour;
 void main() {
-    vec3 ray = vTexCoord - texture(tEPT, targetCoord(gl_FragCoord)).xyz;
+    vec3 ray = vTexCoord - rayEntry(targetCoord(gl_FragCoord));
     float rayLength = length(ray);
     outColour = rayLength > 0.0 ? vec4(ray / rayLength, rayLength) : vec4(0.0);
 }
@@ -156,7 +166,7 @@ void main() {
     vec4 direction = texture(tDIR, coord);
     float sum = 0.0;
     if (hasRay(direction)) {
-        vec3 entry = texture(tEPT, coord).xyz;
+        vec3 entry = rayEntry(coord);
         float phase = stepPhase(gl_FragCoord);
         for (int k = 0; k < 12; ++k) {
             float t = sampleDistance(k, phase);
@@ -175,7 +185,7 @@ void main() {
     vec4 direction = texture(tDIR, coord);
     float brightest = 0.0;
     if (hasRay(direction)) {
-        vec3 entry = texture(tEPT, coord).xyz;
+        vec3 entry = rayEntry(coord);
         float phase = stepPhase(gl_FragCoord);
         for (int k = 0; k < 8; ++k) {
             float t = sampleDistance(k, phase);

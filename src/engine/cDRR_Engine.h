@@ -131,4 +131,5 @@ private:
     void renderFilm();
     void setDetectorCorners();
     void marchPasses(UINT marchPass, int samples);
+    D3DXVECTOR4 sourceInVolume() const;
 };

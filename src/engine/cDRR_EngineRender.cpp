@@ -82,13 +82,29 @@ void cDRR_Engine::renderEntryPoints() {
     m_pRenderToSurface->EndScene(0);
 }
 
+// The source in the box's volume texture coordinates: the world's source turned back by the
+// volume's rotation into the frame of the box's vertices. A source inside the box has no front
+// face before it, so its rays have no entry point and start at the source itself.
+D3DXVECTOR4 cDRR_Engine::sourceInVolume() const {
+    const D3DXQUATERNION undo(-m_volumeOrientation.x, -m_volumeOrientation.y, -m_volumeOrientation.z,
+                              m_volumeOrientation.w);
+    D3DXMATRIX toBox;
+    D3DXMatrixRotationQuaternion(&toBox, &undo);
+    D3DXVECTOR3 inBox;
+    D3DXVec3TransformCoord(&inBox, &m_eye, &toBox);
+    const D3DXVECTOR3 source = m_pVolumeBox->textureCoordinate(inBox);
+    return D3DXVECTOR4(source.x, source.y, source.z, 1.0f);
+}
+
 void cDRR_Engine::renderDirections() {
+    const D3DXVECTOR4 source = sourceInVolume();
     m_pEffect->SetMatrix("matWorldViewProj", &m_matVolumeWVP);
     m_pEffect->SetTexture("tVDS", nullptr);
     m_pEffect->SetTexture("tDIR", nullptr);
     m_pEffect->SetTexture("tEPT", m_pDynamicTexture);
     m_pEffect->SetTexture("tHD", nullptr);
     m_pEffect->SetFloat("uWindowSize", m_windowSize);
+    m_pEffect->SetVector("uEye", &source);
     // The box's faces are clockwise seen from outside: removing those leaves the back faces.
     m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     m_pRenderToSurface2->BeginScene(m_pTextureSurface2, nullptr);
@@ -151,6 +167,8 @@ void cDRR_Engine::marchPasses(UINT marchPass, int samples) {
     m_pEffect->SetFloat("uStart", m_rayStart);
     m_pEffect->SetFloat("uDelta", m_rayDelta);
     m_pEffect->SetVector("uV1", &m_boxSize);
+    const D3DXVECTOR4 source = sourceInVolume();
+    m_pEffect->SetVector("uEye", &source);
 
     for (int i = 0; i < m_passes; ++i) {
         m_pEffect->BeginPass(marchPass);

@@ -80,6 +80,13 @@ void rebuildAxis(float templatePos, float templateTex, float extent, float size,
     tex = start + span * templateTex;
 }
 
+// The texture coordinate along one axis at a distance from the face where the rebuilt vertices
+// carry offset / extent (the low x and z faces; the top face for v): the same mapping continued.
+float textureAlong(float distance, float extent, float offset)
+{
+    return (offset + distance) / extent;
+}
+
 }  // namespace
 
 // ---- cDRR_VolumeBox --------------------------------------------------------------------------
@@ -90,6 +97,7 @@ cDRR_VolumeBox::cDRR_VolumeBox(IDirect3DDevice9* device)
       m_extent(1.0f, 1.0f, 1.0f),
       m_size(1.0f, 1.0f, 1.0f),
       m_offset(0.0f, 0.0f, 0.0f),
+      m_translation(0.0f, 0.0f, 0.0f),
       m_vertices(kUnitCube)
 {
     writeVertices(m_vertices);
@@ -107,6 +115,7 @@ void cDRR_VolumeBox::rebuild(const D3DXVECTOR3& extent, const D3DXVECTOR3& size,
     m_extent = extent;
     m_size = size;
     m_offset = offset;
+    m_translation = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     for (int i = 0; i < kVertices; ++i) {
         const cDRR_VolumeVertex& t = kUnitCube[i];
         cDRR_VolumeVertex& v = m_vertices[i];
@@ -119,6 +128,7 @@ void cDRR_VolumeBox::rebuild(const D3DXVECTOR3& extent, const D3DXVECTOR3& size,
 
 void cDRR_VolumeBox::translate(float dx, float dy, float dz)
 {
+    m_translation = D3DXVECTOR3(dx, dy, dz);
     std::array<cDRR_VolumeVertex, kVertices> moved = m_vertices;
     for (cDRR_VolumeVertex& v : moved) {
         v.x += dx;
@@ -126,6 +136,15 @@ void cDRR_VolumeBox::translate(float dx, float dy, float dz)
         v.z += dz;
     }
     writeVertices(moved);
+}
+
+// v runs down from the top face, as the template's 0.5 - y has it.
+D3DXVECTOR3 cDRR_VolumeBox::textureCoordinate(const D3DXVECTOR3& point) const
+{
+    const D3DXVECTOR3 p = point - m_translation;
+    return D3DXVECTOR3(textureAlong(p.x + m_size.x * 0.5f, m_extent.x, m_offset.x),
+                       textureAlong(m_size.y * 0.5f - p.y, m_extent.y, m_offset.y),
+                       textureAlong(p.z + m_size.z * 0.5f, m_extent.z, m_offset.z));
 }
 
 void cDRR_VolumeBox::draw()

@@ -41,6 +41,10 @@ public:
     void rebuild(const D3DXVECTOR3& extent, const D3DXVECTOR3& size, const D3DXVECTOR3& offset);
     // Places the rebuilt box at (dx, dy, dz); each call replaces the previous offset.
     void translate(float dx, float dy, float dz);
+    // The volume texture coordinate that the box's faces carry at a point of its own frame (the
+    // frame of its vertices, patient offset included, before the volume's rotation). Points
+    // outside the box get the coordinates that the faces' mapping continues to.
+    D3DXVECTOR3 textureCoordinate(const D3DXVECTOR3& point) const;
     // Six triangle strips; call inside an effect pass.
     void draw();
 
@@ -49,6 +53,7 @@ public:
     D3DXVECTOR3 m_extent;
     D3DXVECTOR3 m_size;
     D3DXVECTOR3 m_offset;
+    D3DXVECTOR3 m_translation;  // the patient offset of the last translate; none after a rebuild
     std::array<cDRR_VolumeVertex, kVertices> m_vertices;
 
 private:

@@ -152,6 +152,31 @@ TEST_F(ProxyGeometry, TranslateReplacesTheOffsetAndRebuildDropsIt)
     }
 }
 
+// What the faces carry at their vertices, wherever the patient offset has put them, and the same
+// mapping beyond the box (where a source can stand): one scene unit up is 1 / extent less v.
+TEST_F(ProxyGeometry, TextureCoordinateOfAPointFollowsTheFacesAndThePatientOffset)
+{
+    cDRR_VolumeBox box(m_device);
+    const D3DXVECTOR3 extent(0.5f, 0.4f, 0.3f), part(0.2f, 0.1f, 0.3f), offset(0.1f, 0.2f, 0.0f);
+    box.rebuild(extent, part, offset);
+    const auto expectFacesAgree = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const cDRR_VolumeVertex& v : readBuffer<cDRR_VolumeVertex>(box.m_pVertexBuffer, 24)) {
+            const D3DXVECTOR3 t = box.textureCoordinate(D3DXVECTOR3(v.x, v.y, v.z));
+            EXPECT_NEAR(t.x, v.u, 1e-6f);
+            EXPECT_NEAR(t.y, v.v, 1e-6f);
+            EXPECT_NEAR(t.z, v.w, 1e-6f);
+            const D3DXVECTOR3 above = box.textureCoordinate(D3DXVECTOR3(v.x, v.y + 0.1f, v.z));
+            EXPECT_NEAR(above.y, v.v - 0.1f / extent.y, 1e-6f);
+        }
+    };
+    expectFacesAgree("rebuilt");
+    box.translate(0.01f, -0.02f, 0.03f);
+    expectFacesAgree("translated");
+    box.rebuild(extent, part, offset);
+    expectFacesAgree("rebuilt again, without the offset");
+}
+
 TEST_F(ProxyGeometry, BoxDrawsSixStripsOfItsVolumeVertices)
 {
     cDRR_VolumeBox box(m_device);

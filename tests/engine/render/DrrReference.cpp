@@ -38,6 +38,7 @@ Ray rayThrough(const Setup& setup, double px, double py) {
 bool insideField(const Setup& setup, double px, double py) {
     const Ray ray = rayThrough(setup, px, py);
     const double s = ray.origin.y;  // the direction's y is -1
+    if (s <= 0.0) return false;     // the field's plane lies behind the source: no ray is marched
     const double x = ray.origin.x + s * ray.direction.x;
     const double z = ray.origin.z + s * ray.direction.z;
     if (setup.collimatorShape == 0) {

@@ -1,12 +1,13 @@
 // The rendered radiograph against the CPU reference, on phantoms built here: a uniform box (sum
 // proportional to the chord), a flat box (steps weighted by physical length), a smooth dense
 // sphere off the centre (moving and magnifying with OID), the maximum mode, round and
-// rectangular fields, and the film curve. Differences are counted in steps of 1/255, the film's
+// rectangular fields, the film curve, and a head with the source inside its box or behind it. Differences are counted in steps of 1/255, the film's
 // resolution.
 #include "RadiographSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace kxengine {
 namespace {
@@ -146,6 +147,104 @@ TEST_F(RadiographTest, FaintPassesStillAddUp) {
     expectClose(compareAccumulation(r.accumulation, r.reference), 0.5, 0.2);
     expectClose(compareFilm(r.film, kxref::film(setup, r.reference)), 1, 0.6);
     EXPECT_GE(r.film.blue(128, 128), 5);
+}
+
+// A head in the skull's box (0.245 x 0.245 x 0.162): an ellipsoidal bone shell round soft
+// tissue, with two dense lumps off the centre (where a view from close by still sees them), so
+// that two films correlate only where they show the same anatomy. Air fills the box's top 0.03, as round a real head.
+constexpr int kHeadSide = 64, kHeadDepth = 42;
+const std::string kHeadBox = "0.245 0.245 0.162 0.245 0.245 0.162 0 0 0";
+
+std::uint8_t headValue(int x, int y, int z) {
+    const double px = ((x + 0.5) / kHeadSide - 0.5) * 0.245, py = 0.1225 - (y + 0.5) / kHeadSide * 0.245,
+                 pz = ((z + 0.5) / kHeadDepth - 0.5) * 0.162;
+    const double r = std::hypot(px / 0.105, py / 0.0925, pz / 0.075);
+    if (std::hypot(px - 0.012, py - 0.03, pz + 0.008) < 0.008 || std::hypot(px + 0.01, py + 0.02, pz - 0.012) < 0.01)
+        return 180;
+    return r > 1.0 ? 0 : r > 0.9 ? 220 : 60;
+}
+
+kxref::Setup headSetup(int sid, int oid) {
+    kxref::Setup setup;
+    setup.intensity = 0.01f;
+    setup.sid = sid;
+    setup.oid = oid;
+    setup.boxExtent = setup.boxSize = {0.245, 0.245, 0.162};
+    return setup;
+}
+
+double correlation(const FilmImage& a, const FilmImage& b) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    const double n = static_cast<double>(a.side) * a.side;
+    for (int y = 0; y < a.side; ++y)
+        for (int x = 0; x < a.side; ++x) {
+            const double va = a.blue(x, y), vb = b.blue(x, y);
+            sa += va;
+            sb += vb;
+            saa += va * va;
+            sbb += vb * vb;
+            sab += va * vb;
+        }
+    return (sab - sa * sb / n) / std::sqrt((saa - sa * sa / n) * (sbb - sb * sb / n));
+}
+
+class HeadTest : public RadiographTest {
+protected:
+    std::wstring head() { return writeBodyPart("head", kHeadSide, kHeadSide, kHeadDepth, headValue, kHeadBox); }
+};
+
+// With the source inside the box (less than half its depth from the centre), every front face
+// lies behind it and no ray has an entry point: each ray that leaves the box integrates from the
+// source, as the reference's rays do.
+TEST_F(HeadTest, SourceInsideTheBoxIntegratesFromTheSource) {
+    const std::wstring stem = head();
+    struct Case {
+        int oid;
+        float yaw, pitch;
+    };
+    for (const Case& c : {Case{39, 0, 0}, Case{45, 30, 20}}) {
+        SCOPED_TRACE(testing::Message() << "SID 50 OID " << c.oid << " turned " << c.yaw);
+        kxref::Setup setup = headSetup(50, c.oid);
+        setup.volumeYaw = c.yaw;
+        setup.volumePitch = c.pitch;
+        Rendered r = render(stem, setup);
+        expectClose(compareAccumulation(r.accumulation, r.reference), 3, 0.3);
+        EXPECT_GT(*std::max_element(r.accumulation.begin(), r.accumulation.end()), 0.3f);
+    }
+}
+
+// Raising the object until the source passes the box's top face (into the air above the head)
+// changes the radiograph step by step as the magnification grows: a step of OID across the face
+// keeps the films as alike as the same step outside the box does.
+TEST_F(HeadTest, FilmIsContinuousAsTheSourceEntersTheBox) {
+    const std::wstring stem = head();
+    std::map<int, FilmImage> films;  // by OID; from 38 on the source is inside the box
+    for (int oid = 35; oid <= 39; ++oid) films[oid] = render(stem, headSetup(50, oid)).film;
+    const auto alike = [&](int a, int b) { return correlation(films[a], films[b]); };
+    EXPECT_GT(alike(37, 38), alike(36, 37) - 0.03);
+    EXPECT_GT(alike(37, 39), alike(35, 37) - 0.03);
+    EXPECT_GT(alike(37, 38), 0.8);
+}
+
+// With OID above SID the volume's centre, and with it the collimated field's plane, lies behind
+// the source: no ray is marched, whether the box is wholly behind the source or holds it.
+TEST_F(HeadTest, ObjectBehindTheSourceStaysBlack) {
+    kxref::Setup flat;
+    flat.intensity = 0.05f;
+    flat.boxExtent = flat.boxSize = {0.25, 0.08, 0.25};
+    const struct {
+        const char* what;
+        std::wstring stem;
+        kxref::Setup setup;
+    } cases[] = {{"flat box", box("0.25 0.08 0.25 0.25 0.08 0.25 0 0 0"), flat}, {"head", head(), headSetup(40, 50)}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setup.sid = 40;
+        c.setup.oid = 50;  // the source 0.1 below the volume's centre
+        Rendered r = render(c.stem, c.setup);
+        EXPECT_EQ(*std::max_element(r.accumulation.begin(), r.accumulation.end()), 0.0f);
+        EXPECT_EQ(*std::max_element(r.film.pixels.begin(), r.film.pixels.end()), 0xFF000000u);
+    }
 }
 
 }  // namespace
