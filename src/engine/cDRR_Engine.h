@@ -132,4 +132,5 @@ private:
     void setDetectorCorners();
     void marchPasses(UINT marchPass, int samples);
     D3DXVECTOR4 sourceInVolume() const;
+    void emptyTextureStages();
 };

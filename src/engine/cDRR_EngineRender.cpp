@@ -62,7 +62,13 @@ IDirect3DTexture9* cDRR_Engine::render() {
     renderFilm();
     m_pOutputTexture = m_pDynamicTexture4;
     m_pEffect->End();
+    // End puts back the textures that the stages held at Begin; a render leaves them empty.
+    emptyTextureStages();
     return m_pOutputTexture;
+}
+
+void cDRR_Engine::emptyTextureStages() {
+    for (DWORD stage = 0; stage <= 4; ++stage) m_pDevice->SetTexture(stage, nullptr);
 }
 
 // The box is convex, so each covered pixel gets exactly one front face here and one back face in
@@ -207,7 +213,7 @@ void cDRR_Engine::setDetectorCorners() {
 void cDRR_Engine::renderFilm() {
     setDetectorCorners();
     m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    for (DWORD stage = 0; stage <= 4; ++stage) m_pDevice->SetTexture(stage, nullptr);
+    emptyTextureStages();
 
     m_pEffect->SetMatrix("matWorldViewProj", &m_matOrtho);
     m_pEffect->SetTexture("tVDS", nullptr);

@@ -87,9 +87,13 @@ TEST_F(PipelineTest, FilmCurveFlagChoosesTheFilmPass) {
 
 TEST_F(PipelineTest, RenderLeavesTheDeviceInItsKnownState) {
     EnginePtr engine = loadedEngine(kxref::Setup{});
-    // Whatever the application had set before.
+    // Whatever the application had set before, a texture on every stage the render empties too.
     m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    IDirect3DTexture9* before = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(m_device, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &before), S_OK);
+    for (DWORD stage = 0; stage <= 4; ++stage) m_device->SetTexture(stage, before);
+    before->Release();
     engine->render();
 
     const struct {
