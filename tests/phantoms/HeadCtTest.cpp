@@ -1,5 +1,6 @@
 // The head-CT converter on tiny synthetic projects: metadata from the plist, slices turned
-// head to foot and rows front to back, CT numbers clamped, and unusable input refused with nothing written.
+// head to foot, rows front to back and columns to start at the patient's left, CT numbers
+// clamped, and unusable input refused with nothing written.
 #include "HeadCt.h"
 
 #include "TestSupport.h"
@@ -71,7 +72,7 @@ TEST(HeadCt, ReadsShapeAndSpacingFromThePlist) {
     EXPECT_FLOAT_EQ(m.spacing.z, 1.5f);
 }
 
-TEST(HeadCt, WritesSlicesHeadToFootAndRowsFrontToBackWithClampedCtNumbers) {
+TEST(HeadCt, WritesSlicesHeadToFootRowsFrontToBackAndColumnsFromTheLeftWithClampedCtNumbers) {
     Project p(plist(kShape234, kSpacing), matrix234());
     std::string error;
     ASSERT_TRUE(p.import(&error)) << error;
@@ -85,11 +86,13 @@ TEST(HeadCt, WritesSlicesHeadToFootAndRowsFrontToBackWithClampedCtNumbers) {
         const size_t i = 2 * ((static_cast<size_t>(z) * 3 + y) * 4 + x);
         return (dds.voxels[i] | dds.voxels[i + 1] << 8) / 16 - 1024;
     };
-    EXPECT_EQ(stored(2, 0, 0), 122) << "the top slice is the file's last, the front row its last";
-    EXPECT_EQ(stored(2, 0, 1), 22) << "the bottom slice is the file's first";
-    EXPECT_EQ(stored(2, 2, 0), 102) << "the back row is the file's first";
-    EXPECT_EQ(stored(0, 2, 1), -1024) << "clamped below";
-    EXPECT_EQ(stored(3, 0, 0), 3071) << "clamped above";
+    EXPECT_EQ(stored(2, 0, 0), 121) << "the top slice is the file's last, the front row its last";
+    EXPECT_EQ(stored(2, 0, 1), 21) << "the bottom slice is the file's first";
+    EXPECT_EQ(stored(2, 2, 0), 101) << "the back row is the file's first";
+    EXPECT_EQ(stored(0, 1, 0), 113) << "the patient's left, the first column, is the file's last";
+    EXPECT_EQ(stored(3, 1, 0), 110) << "the patient's right is the file's first column";
+    EXPECT_EQ(stored(3, 2, 1), -1024) << "clamped below";
+    EXPECT_EQ(stored(0, 0, 0), 3071) << "clamped above";
     EXPECT_EQ(kxtest::readFileBytes(p.out / "skull.dat"), "0.002 0.00225 0.003\n0.002 0.00225 0.003\n0 0 0\n");
 }
 

@@ -43,16 +43,16 @@ TEST(PhantomDat, NineNumbersInMetresWhateverTheLocale) {
     EXPECT_EQ(text, "0.256 0.2 0.15\n0.256 0.2 0.15\n0 0 0\n") << (german ? "under de_DE" : "C locale only");
 }
 
-// A marker at the low end of one axis (the patient's right, front or top) must land at index 0
-// of that axis, on a grid whose axes all differ in length so a swap cannot pass.
-TEST(PhantomLayout, MarkersAtRightFrontTopLandAtIndexZero) {
+// A marker at the patient's left, front or top must land at index 0 of that axis, on a grid
+// whose axes all differ in length so a swap cannot pass.
+TEST(PhantomLayout, MarkersAtLeftFrontTopLandAtIndexZero) {
     const GridSpec grid{10, 12, 14, {1, 1, 1}};
     struct Case {
         const char* where;
         Vec3 marker;
         int axis;
     };
-    const Case cases[] = {{"patient's right", {-4.5f, 0, 0}, 0}, {"front", {0, -5.5f, 0}, 1}, {"top", {0, 0, -6.5f}, 2}};
+    const Case cases[] = {{"patient's left", {4.5f, 0, 0}, 0}, {"front", {0, -5.5f, 0}, 1}, {"top", {0, 0, -6.5f}, 2}};
     for (const Case& c : cases) {
         Model model;
         model.add(sphere(c.marker, 0.9f), hu::kCortical);

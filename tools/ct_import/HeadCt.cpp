@@ -103,8 +103,9 @@ phantom::HuVolume loadHeadCt(const std::filesystem::path& matrixPath, const CtMe
         const int z = m.slices - 1 - slice;  // stored from the bottom of the head up
         for (int row = 0; row < m.rows; ++row) {
             const int y = m.rows - 1 - row;  // stored from the back of the head forward
-            for (int x = 0; x < m.columns; ++x) {
-                const size_t at = 2 * ((static_cast<size_t>(slice) * m.rows + row) * m.columns + x);
+            for (int column = 0; column < m.columns; ++column) {
+                const int x = m.columns - 1 - column;  // stored from the patient's right
+                const size_t at = 2 * ((static_cast<size_t>(slice) * m.rows + row) * m.columns + column);
                 volume.at(x, y, z) = clampedHu(raw[at], raw[at + 1]);
             }
         }

@@ -1,9 +1,10 @@
 // The head CT of InVesalius' example project (Cranium.inv3, fetched by scripts/fetch-head-ct)
 // turned into the "skull" body part. main.plist gives the matrix's shape (slices, rows,
 // columns) and spacing (x, y, z in mm); matrix.dat holds raw little-endian int16 CT numbers,
-// slices from the bottom of the head up and rows from the back of the head to the face (seen
-// in a lateral projection). The body part wants slices from head to foot and rows from front
-// to back (HuVolume.h), so both orders are reversed; columns are kept.
+// slices from the bottom of the head up, rows from the back of the head to the face (seen in a
+// lateral projection) and columns, as DICOM images store them, from the patient's right. The
+// body part wants slices from head to foot, rows from front to back and columns from the
+// patient's left (HuVolume.h), so all three orders are reversed.
 #pragma once
 
 #include "HuVolume.h"

@@ -1,8 +1,9 @@
 // A body part as CT numbers on a voxel grid, and how it becomes the engine's files: the 16-bit
 // luminance encoding of the .dds voxels and the nine numbers of the .dat text.
 // Layout (the engine's convention): x (columns) across the patient, column 0 at the patient's
-// right, which is the image's left in the default anterior view; y (rows) from the side facing
-// the source to the side facing the detector, row 0 at the front; z (slices) from head to foot.
+// left, so that the film, seen as if facing the patient, shows the patient's right on its left
+// in the default anterior view; y (rows) from the side facing the source to the side facing the
+// detector, row 0 at the front; z (slices) from head to foot.
 #pragma once
 
 #include "Vec3.h"

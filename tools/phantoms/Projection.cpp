@@ -48,7 +48,8 @@ GreyImage projectAlongY(const std::vector<std::uint16_t>& voxelIndex, int width,
         const int z = std::min(depth - 1, static_cast<int>((row + 0.5f) * depth / image.height));
         for (int x = 0; x < width; ++x) {
             const float t = std::clamp(sums[static_cast<size_t>(z) * width + x] / bright, 0.0f, 1.0f);
-            image.pixels[static_cast<size_t>(row) * width + x] = static_cast<std::uint8_t>(std::lround(255.0f * std::pow(t, 2.0f)));
+            image.pixels[static_cast<size_t>(row) * width + (width - 1 - x)] =
+                static_cast<std::uint8_t>(std::lround(255.0f * std::pow(t, 2.0f)));
         }
     }
     return image;

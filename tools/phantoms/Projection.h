@@ -1,7 +1,8 @@
 // A quick CPU radiograph of a body part for checking its anatomy by eye: attenuation summed
 // along y (the beam's direction in the default view) and mapped to grey, bone bright, soft
-// tissue grey, air black. Image columns are x, image rows are z (head at the top), rescaled
-// so pixels are square.
+// tissue grey, air black. Image rows are z (head at the top), rescaled so pixels are square;
+// image columns are x from the last volume column to the first, so the patient's right lies on
+// the image's left, as on a radiograph.
 #pragma once
 
 #include "Vec3.h"

@@ -1,6 +1,7 @@
 // The small vector and rotation algebra the phantom shapes are written in. Coordinates are
 // millimetres in the patient's frame: x towards the patient's left, y from front to back,
-// z from head to foot (the layout of the volume files, see VolumeGrid.h).
+// z from head to foot. The volume files keep y and z but count columns from the patient's
+// left, against x (HuVolume.h, Voxelise.h).
 #pragma once
 
 #include <algorithm>

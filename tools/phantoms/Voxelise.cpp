@@ -8,7 +8,9 @@
 namespace phantom {
 
 Vec3 voxelCentre(const GridSpec& grid, int x, int y, int z) {
-    const Vec3 index{x + 0.5f, y + 0.5f, z + 0.5f};
+    // Columns run against the model's x: column 0 holds the patient's left (+x), so the
+    // engine's camera, whose screen right is column 0, shows the patient's right on the left.
+    const Vec3 index{grid.width - x - 0.5f, y + 0.5f, z + 0.5f};
     const Vec3 extent{grid.width * grid.spacing.x, grid.height * grid.spacing.y, grid.depth * grid.spacing.z};
     return index * grid.spacing - extent * 0.5f;
 }
@@ -39,7 +41,7 @@ float voxelValue(const Model& model, const Layers& layers, Vec3 centre, Vec3 spa
 // One row of voxels samples only the layers near it: a body part has dozens, a row meets few.
 Layers layersNearRow(const Model& model, const GridSpec& grid, int y, int z) {
     const Vec3 first = voxelCentre(grid, 0, y, z), last = voxelCentre(grid, grid.width - 1, y, z);
-    return model.layersNear(Bounds{first, last}.grown(maxComponent(grid.spacing)));
+    return model.layersNear(Bounds{min(first, last), max(first, last)}.grown(maxComponent(grid.spacing)));
 }
 
 void voxeliseSlice(const Model& model, const GridSpec& grid, int z, HuVolume& out) {

@@ -14,6 +14,7 @@ struct GridSpec {
 };
 
 // Centre of a voxel in model coordinates: millimetres, origin at the centre of the volume.
+// Rows and slices run with the model's y and z, columns against its x (HuVolume.h).
 Vec3 voxelCentre(const GridSpec& grid, int x, int y, int z);
 
 // threads 0 means one per hardware thread.
