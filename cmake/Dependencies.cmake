@@ -27,3 +27,22 @@ endif()
 if(KX_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# niftilib (Debian's libnifti2-dev) reads the real CT volumes of data/ct. Its CMake package
+# file insists on command-line tools Debian ships elsewhere, so the library is found directly.
+# Without it the parts made from those volumes come from their phantoms.
+find_path(NIFTI_INCLUDE_DIR nifti2_io.h PATH_SUFFIXES nifti)
+find_library(NIFTI2_LIBRARY nifti2)
+find_library(ZNZ_LIBRARY znz)
+find_package(ZLIB)
+if(NIFTI_INCLUDE_DIR AND NIFTI2_LIBRARY AND ZNZ_LIBRARY AND ZLIB_FOUND)
+  set(KX_NIFTI_FOUND TRUE)
+  add_library(kx_niftilib INTERFACE)
+  target_include_directories(kx_niftilib INTERFACE ${NIFTI_INCLUDE_DIR})
+  target_link_libraries(kx_niftilib INTERFACE ${NIFTI2_LIBRARY} ${ZNZ_LIBRARY} ZLIB::ZLIB m)
+  # As the library was built, so that znzlib's file record reads the same on both sides.
+  target_compile_definitions(kx_niftilib INTERFACE HAVE_ZLIB)
+else()
+  set(KX_NIFTI_FOUND FALSE)
+  message(STATUS "niftilib not found: the parts of data/ct come from their phantoms")
+endif()

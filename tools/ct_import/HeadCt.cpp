@@ -13,8 +13,6 @@ namespace ctimport {
 
 namespace {
 
-constexpr int kMaxDimension = 4096;
-
 const PlistValue& required(const PlistValue& dict, std::string_view key, std::string_view where) {
     const PlistValue* v = dict.find(key);
     if (!v) throw CtImportError("main.plist: no \"" + std::string(key) + "\" in " + std::string(where));
@@ -50,8 +48,7 @@ std::string readText(const std::filesystem::path& path) {
 }
 
 std::int16_t clampedHu(std::uint8_t lo, std::uint8_t hi) {
-    const auto raw = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
-    return static_cast<std::int16_t>(std::clamp<int>(raw, -1024, 3071));
+    return ctNumberOnScale(static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8)));
 }
 
 }  // namespace

@@ -7,18 +7,14 @@
 // patient's left (HuVolume.h), so all three orders are reversed.
 #pragma once
 
+#include "CtCommon.h"
 #include "HuVolume.h"
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace ctimport {
-
-struct CtImportError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 struct CtMetadata {
     int slices = 0, rows = 0, columns = 0;
