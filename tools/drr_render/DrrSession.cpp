@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -93,6 +94,17 @@ double DrrSession::medianRenderMilliseconds(int repeat) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+std::vector<std::uint32_t> DrrSession::filmPixels() const {
+    D3DLOCKED_RECT locked{};
+    if (!m_filmCopy || FAILED(m_filmCopy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return {};
+    const size_t side = static_cast<size_t>(m_engine->m_targetWidth);
+    std::vector<std::uint32_t> pixels(side * side);
+    for (size_t y = 0; y < side; ++y)
+        std::memcpy(&pixels[y * side], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch, side * 4);
+    m_filmCopy->UnlockRect();
+    return pixels;
 }
 
 HRESULT DrrSession::saveFilm(const std::wstring& path) {

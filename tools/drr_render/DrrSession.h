@@ -7,7 +7,9 @@
 #include "engine/cDRR_Engine.h"
 #include "gpu/Direct3D.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class DrrSession {
 public:
@@ -28,6 +30,8 @@ public:
 
     // Writes the film of the last render as PNG.
     HRESULT saveFilm(const std::wstring& path);
+    // The film of the last renderAndWait, 0xAARRGGBB, row 0 at the top; empty when there is none.
+    std::vector<std::uint32_t> filmPixels() const;
 
     cDRR_Engine& engine() { return *m_engine; }
 
