@@ -1,6 +1,7 @@
 // The head-CT converter on tiny synthetic projects: metadata from the plist, slices turned
 // head to foot, rows front to back and columns to start at the patient's left, CT numbers
-// clamped, and unusable input refused with nothing written.
+// clamped, what lies apart from the head cleared, and unusable input refused with nothing
+// written.
 #include "HeadCt.h"
 
 #include "TestSupport.h"
@@ -94,6 +95,26 @@ TEST(HeadCt, WritesSlicesHeadToFootRowsFrontToBackAndColumnsFromTheLeftWithClamp
     EXPECT_EQ(stored(3, 2, 1), -1024) << "clamped below";
     EXPECT_EQ(stored(0, 0, 0), 3071) << "clamped above";
     EXPECT_EQ(kxtest::readFileBytes(p.out / "skull.dat"), "0.002 0.00225 0.003\n0.002 0.00225 0.003\n0 0 0\n");
+}
+
+TEST(HeadCt, ClearsWhatLiesApartFromTheHead) {
+    const std::string shape =
+        "<key>shape</key><array><integer>2</integer><integer>3</integer><integer>6</integer></array>";
+    std::string matrix;
+    for (int voxel = 0; voxel < 2 * 3 * 6; ++voxel) {
+        const int column = voxel % 6;
+        const std::int16_t hu = column < 3 ? 40 : column == 3 ? -1000 : 300;  // head, air, the scanner's ring
+        matrix += static_cast<char>(static_cast<std::uint16_t>(hu) & 0xff);
+        matrix += static_cast<char>(static_cast<std::uint16_t>(hu) >> 8);
+    }
+    Project p(plist(shape, kSpacing), matrix);
+    std::string error;
+    ASSERT_TRUE(p.import(&error)) << error;
+    DdsVolume dds;
+    ASSERT_EQ(readDdsVolume((p.out / "skull.dds").string(), &dds, &error), S_OK) << error;
+    auto stored = [&](int x) { return (dds.voxels[2 * x] | dds.voxels[2 * x + 1] << 8) / 16 - 1024; };
+    EXPECT_EQ(stored(0), -1024) << "the ring, in the file's last columns";
+    EXPECT_EQ(stored(5), 40) << "the head, in the file's first columns";
 }
 
 TEST(HeadCt, UnusableInputIsRefusedAndNothingIsWritten) {

@@ -1,6 +1,7 @@
 // Head-CT conversion (HeadCt.h): metadata from main.plist, voxels from matrix.dat.
 #include "HeadCt.h"
 
+#include "BodyMask.h"
 #include "BodyPartFiles.h"
 #include "Plist.h"
 
@@ -114,7 +115,8 @@ bool importHeadCt(const std::filesystem::path& matrixPath, const std::filesystem
                   const std::filesystem::path& folder, const std::string& stem, std::string* error) {
     try {
         const CtMetadata metadata = readCtMetadata(readText(plistPath));
-        const phantom::HuVolume volume = loadHeadCt(matrixPath, metadata);
+        phantom::HuVolume volume = loadHeadCt(matrixPath, metadata);
+        clearOutsideBody(volume);
         return phantom::writeBodyPart(folder, stem, volume, error);
     } catch (const CtImportError& e) {
         *error = e.what();

@@ -28,8 +28,8 @@ CtMetadata readCtMetadata(std::string_view plistXml);
 // CtImportError when the file cannot be read or its size is not what the shape says.
 phantom::HuVolume loadHeadCt(const std::filesystem::path& matrixPath, const CtMetadata& metadata);
 
-// Reads, converts and writes <folder>/<stem>.dds and .dat. On failure returns false with the
-// reason in *error, having written nothing.
+// Reads, converts, clears around the body (BodyMask.h) and writes <folder>/<stem>.dds and
+// .dat. On failure returns false with the reason in *error, having written nothing.
 bool importHeadCt(const std::filesystem::path& matrixPath, const std::filesystem::path& plistPath,
                   const std::filesystem::path& folder, const std::string& stem, std::string* error);
 
