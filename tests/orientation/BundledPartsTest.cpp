@@ -7,6 +7,7 @@
 #include "FilmFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -33,22 +34,28 @@ protected:
     }
 };
 
-// Beside a long bone seen end to end in a band of rows: the brightness of the columns to its
-// left and to its right, from a little beyond its middle to a fifth of the film away.
+// Beside the widest bone that runs down a band of rows (the tibia, the radius): the brightness
+// of the columns to its left and to its right, from a little beyond its edge-to-edge middle to
+// a fifth of the film away. Widths, not brightness, pick the bone: a thin bone seen through
+// its cortex can outshine a broad one.
 struct Flanks {
     double left = 0, right = 0;
 };
 
-Flanks flanksOfTheBrightestBone(const Film& film, Region band) {
+Flanks flanksOfTheWidestBone(const Film& film, Region band) {
     const std::vector<double> profile = film.columnProfile(band);
-    const double brightest = *std::max_element(profile.begin(), profile.end());
-    double weighted = 0, weight = 0;
-    for (size_t x = 0; x < profile.size(); ++x)
-        if (profile[x] >= 0.8 * brightest) {
-            weighted += (x + 0.5) * profile[x];
-            weight += profile[x];
+    const double bone = 0.3 * *std::max_element(profile.begin(), profile.end());
+    size_t widestStart = 0, widestEnd = 0;
+    for (size_t x = 0; x < profile.size();) {
+        size_t end = x;
+        while (end < profile.size() && profile[end] >= bone) ++end;
+        if (end - x > widestEnd - widestStart) {
+            widestStart = x;
+            widestEnd = end;
         }
-    const double middle = weighted / weight / film.side;
+        x = std::max(end, x + 1);
+    }
+    const double middle = (widestStart + widestEnd) / 2.0 / film.side;
     Flanks flanks;
     for (size_t x = 0; x < profile.size(); ++x) {
         const double offset = (x + 0.5) / film.side - middle;
@@ -58,23 +65,38 @@ Flanks flanksOfTheBrightestBone(const Film& film, Region band) {
     return flanks;
 }
 
-TEST_F(BundledPart, ShoulderHumeralHeadLiesLateralOnTheFilmsLeft) {
+// How much the film changes from row to row down the columns of a region, per pixel: the
+// stripes of ribs crossing a column change it often, a bone running down it hardly.
+double rowToRowChange(const Film& film, Region region) {
+    const int x0 = static_cast<int>(region.left * film.side), x1 = static_cast<int>(region.right * film.side);
+    const int y0 = static_cast<int>(region.top * film.side), y1 = static_cast<int>(region.bottom * film.side);
+    double change = 0;
+    for (int x = x0; x < x1; ++x)
+        for (int y = y0; y + 1 < y1; ++y) change += std::abs(film.brightness(x, y + 1) - film.brightness(x, y));
+    return change / std::max(1, (x1 - x0) * (y1 - y0));
+}
+
+TEST_F(BundledPart, ShoulderRibsLieMedialOnTheFilmsRight) {
     DrrSettings settings;  // the program's own field
     settings.part = "shoulder";
-    Region part;
-    const Film film = renderPart(settings, &part);
+    Region field;
+    const Film film = renderPart(settings, &field);
     ASSERT_FALSE(film.pixels.empty());
-    // Down the humeral head and neck runs the most bone of the shoulder's upper half.
-    const std::vector<double> profile = film.columnProfile(part.rows(0, 0.5));
-    const double densest = (std::max_element(profile.begin(), profile.end()) - profile.begin() + 0.5) / film.side;
-    EXPECT_LT(densest, 0.4) << "the right shoulder's humerus must lie on the film's left, not at " << densest;
+    // Below the humeral head: the humerus and the soft tissue of the arm laterally, the ribs
+    // crossing the lung medially.
+    const Region lower = field.rows(0.5, 1.0);
+    const Region lateral{lower.left, lower.top, lower.left + (lower.right - lower.left) / 3, lower.bottom};
+    const Region medial{lower.right - (lower.right - lower.left) / 3, lower.top, lower.right, lower.bottom};
+    const double lateralChange = rowToRowChange(film, lateral), medialChange = rowToRowChange(film, medial);
+    EXPECT_GT(medialChange, 1.5 * lateralChange) << "the right shoulder's ribs must lie on the film's right: left "
+                                                 << lateralChange << ", right " << medialChange;
 }
 
 TEST_F(BundledPart, KneeFibulaLiesLateralOfTheTibiaOnTheFilmsLeft) {
     Region part;
     const Film film = renderPart(wideFieldSettings("knee"), &part);
     ASSERT_FALSE(film.pixels.empty());
-    const Flanks beside = flanksOfTheBrightestBone(film, part.rows(0.8, 1.0));  // the leg below the joint
+    const Flanks beside = flanksOfTheWidestBone(film, part.rows(0.8, 1.0));  // the leg below the joint
     EXPECT_GT(beside.left, 1.5 * beside.right) << "the right knee's fibula must lie left of its tibia: left "
                                                << beside.left << ", right " << beside.right;
 }
@@ -83,7 +105,7 @@ TEST_F(BundledPart, WristUlnaLiesMedialOfTheRadiusOnTheFilmsRight) {
     Region part;
     const Film film = renderPart(wideFieldSettings("wrist"), &part);
     ASSERT_FALSE(film.pixels.empty());
-    const Flanks beside = flanksOfTheBrightestBone(film, part.rows(0, 0.25));  // the distal forearm
+    const Flanks beside = flanksOfTheWidestBone(film, part.rows(0, 0.25));  // the distal forearm
     EXPECT_GT(beside.right, 1.5 * beside.left) << "the right wrist's ulna must lie right of its radius: left "
                                                << beside.left << ", right " << beside.right;
 }
