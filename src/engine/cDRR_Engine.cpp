@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const wchar_t* kSourceFile = L"src/cDRR_Engine";
+constexpr const wchar_t* kSourceFile = L"src\\cDRR_Engine";
 constexpr const wchar_t* kEffectFileName = L"ray_04.fxo";
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int kStepTableSide = 64;

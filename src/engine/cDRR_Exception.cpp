@@ -23,11 +23,18 @@ void copyBounded(wchar_t (&field)[N], const wchar_t* text)
 }
 
 // One byte per character: U+0000..U+00FF keep their value; anything else has no byte in the
-// log's encoding and becomes '?', so the entry keeps its shape.
+// log's encoding and becomes '?', so the entry keeps its shape. A line break inside a text
+// (LF, CR or CR LF) is written as the log's own line end, CR LF.
 void appendNarrow(std::string& out, const wchar_t* text)
 {
     for (; *text; ++text) {
         const auto c = static_cast<unsigned long>(*text);
+        if (c == L'\r' || c == L'\n') {
+            out += "\r\n";
+            if (c == L'\r' && text[1] == L'\n')
+                ++text;
+            continue;
+        }
         out += c <= 0xFF ? static_cast<char>(c) : '?';
     }
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const wchar_t kSourceFile[] = L"src/cDRR_HDCurve";
+const wchar_t kSourceFile[] = L"src\\cDRR_HDCurve";
 
 // Pi as the single-precision constant the curve was defined with.
 constexpr float kPi = 3.1415927410125732f;

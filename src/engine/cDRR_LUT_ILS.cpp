@@ -10,7 +10,7 @@
 
 namespace {
 
-const wchar_t kSourceFile[] = L"src/cDRR_LUT_ILS.cpp";
+const wchar_t kSourceFile[] = L"src\\cDRR_LUT_ILS.cpp";
 
 // The jitter's centre offset, as the single-precision constant it was defined with.
 constexpr double kJitterHalfWidth = 0.05f;

@@ -18,7 +18,7 @@
 
 namespace {
 
-const wchar_t kSourceFile[] = L"src/cDRR_VDS";
+const wchar_t kSourceFile[] = L"src\\cDRR_VDS";
 
 const D3DXVECTOR3 kDefaultBoxSize(0.25f, 0.25f, 0.256f);
 
@@ -31,9 +31,49 @@ bool isDatSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+bool isDatDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether a decimal number that from_chars has read from [start, end) is below 1 in magnitude:
+// the power of ten of its first significant digit, moved by its exponent, is negative. Digit
+// counts and the exponent saturate far beyond any floating-point range.
+bool isBelowOne(const char* start, const char* end)
+{
+    constexpr long long kFar = 1'000'000'000;
+    const char* p = start;
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    while (p != end && *p == '0')
+        ++p;
+    long long magnitude = -1;  // the power of ten of the first significant digit
+    for (; p != end && isDatDigit(*p); ++p)
+        magnitude = std::min(magnitude + 1, kFar);
+    if (p != end && *p == '.')
+        ++p;
+    if (magnitude < 0) {
+        for (; p != end && *p == '0'; ++p)
+            magnitude = std::max(magnitude - 1, -kFar);
+    }
+    while (p != end && isDatDigit(*p))
+        ++p;
+    if (p == end || (*p != 'e' && *p != 'E'))
+        return magnitude < 0;
+    ++p;
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    long long exponent = 0;
+    for (; p != end && isDatDigit(*p); ++p)
+        exponent = std::min(exponent * 10 + (*p - '0'), kFar);
+    return magnitude + (negative ? -exponent : exponent) < 0;
+}
+
 // One decimal number at the front of [pos, end), as a C scanf "%f" would take it (a leading '+'
 // is allowed); nullopt when the text there is not a number. pos moves past what was read.
-// Out-of-range numbers come back infinite so the caller rejects them like any non-finite value.
+// A number too small for a float reads as zero, as decimal reading does; one too large comes
+// back infinite, so the caller rejects it like any non-finite value.
 std::optional<float> readDatNumber(const char*& pos, const char* end)
 {
     while (pos != end && isDatSpace(*pos))
@@ -47,7 +87,7 @@ std::optional<float> readDatNumber(const char*& pos, const char* end)
         return std::nullopt;
     pos = next;
     if (error == std::errc::result_out_of_range)
-        return HUGE_VALF;
+        return isBelowOne(start, next) ? std::copysign(0.0f, *start == '-' ? -1.0f : 1.0f) : HUGE_VALF;
     return value;
 }
 
@@ -62,6 +102,9 @@ std::optional<std::string> readDatText(const std::wstring& path)
         return std::nullopt;
     std::string text(kMaxDatBytes, '\0');
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    // A folder of that name opens but cannot be read: it is a file that cannot be opened.
+    if (file.bad())
+        return std::nullopt;
     text.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
     return text;
 }

@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/snglinst.h>
+#include <wx/utils.h>
 
 ProductRecord* g_pProductRecord = nullptr;
 ProductFileRecord* g_pProductFileRecord = nullptr;
@@ -36,7 +37,7 @@ void initInstanceChecker()
     auto* checker = new wxSingleInstanceChecker;
     // Nobody asks whether another instance runs: a second one starts like the first.
     wxLogNull quiet;
-    checker->Create(InstanceCheckerName(g_pAppPaths->m_exeFile), wxString());
+    checker->Create(InstanceCheckerName(g_pAppPaths->m_exeFile), InstanceCheckerFolder());
     g_pInstanceChecker = checker;
 }
 
@@ -45,6 +46,15 @@ void initInstanceChecker()
 wxString InstanceCheckerName(const wxFileName& exeFile)
 {
     return wxString::Format(L"Quillbrook-%s", exeFile.GetName());
+}
+
+// On Linux the checker is a lock file. The per-user runtime folder is the place for it, where
+// the session has one; without it wxWidgets takes the home folder (an empty path).
+wxString InstanceCheckerFolder()
+{
+    wxString runtimeFolder;
+    wxGetEnv("XDG_RUNTIME_DIR", &runtimeFolder);
+    return runtimeFolder;
 }
 
 void InitEnvironment(ProductRecord productRecord, ProductFileRecord productFileRecord)

@@ -33,3 +33,7 @@ void ShutdownEnvironment();
 
 // "Quillbrook-" and the executable's name without its last extension.
 wxString InstanceCheckerName(const wxFileName& exeFile);
+
+// The folder of the checker's lock file: XDG_RUNTIME_DIR when it is set, else empty (the
+// home folder).
+wxString InstanceCheckerFolder();

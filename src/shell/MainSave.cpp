@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const wchar_t* kSourceFile = L"src/main";
+constexpr const wchar_t* kSourceFile = L"src\\main";
 constexpr std::size_t kPathLimit = 260;  // the system's path limit, with the terminator
 
 [[noreturn]] void throwFolderFailure(int line, DWORD error, const wchar_t* message, const std::wstring& folder)

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// HOME is where wxWidgets keeps the single-instance lock on Linux; the user's default locale
-// comes from LANG. Both are set for the test, and the run-time locale starts as "C".
+// HOME is where wxWidgets keeps the single-instance lock on Linux when the session has no
+// runtime folder (XDG_RUNTIME_DIR, unset here); the user's default locale comes from LANG. Both are set for the test, and the run-time locale starts as "C".
 class Environment : public ::testing::Test {
 protected:
     void SetUp() override { std::setlocale(LC_ALL, "C"); }
@@ -50,6 +50,7 @@ protected:
 
     kxtest::TempDir m_home;
     kxtest::ScopedEnv m_homeVar{"HOME", m_home.path().string()};
+    kxtest::ScopedEnv m_runtimeVar{"XDG_RUNTIME_DIR", std::nullopt};
     kxtest::ScopedEnv m_lcAll{"LC_ALL", std::nullopt};
     kxtest::ScopedEnv m_lang{"LANG", "C.UTF-8"};
 };
@@ -114,6 +115,17 @@ TEST_F(Environment, ASecondInstanceStartsLikeTheFirst)
 
     ShutdownEnvironment();
     EXPECT_TRUE(fs::exists(lockFile())) << "the first instance's lock stays";
+}
+
+TEST_F(Environment, TheLockFileGoesIntoTheSessionsRuntimeFolder)
+{
+    kxtest::TempDir runtime;
+    const kxtest::ScopedEnv runtimeVar("XDG_RUNTIME_DIR", runtime.path().string());
+    initWithBuiltInRecords();
+    EXPECT_TRUE(fs::exists(runtime / "Quillbrook-test_environment"));
+    EXPECT_FALSE(fs::exists(lockFile())) << "nothing left in the home folder";
+    ShutdownEnvironment();
+    EXPECT_FALSE(fs::exists(runtime / "Quillbrook-test_environment"));
 }
 
 TEST_F(Environment, AnUnknownUserLocaleLeavesTheRuntimeLocaleAsItWas)

@@ -96,7 +96,7 @@ TEST_F(ShellTest, WarningTextIsCutAt255Characters)
 {
     const std::wstring message(200, L'm');
     const std::wstring detail(200, L'd');
-    const cDRR_Exception e(L"src/main", 1, L"now", 666, 0, message.c_str(), detail.c_str());
+    const cDRR_Exception e(L"src\\main", 1, L"now", 666, 0, message.c_str(), detail.c_str());
     ::testing::internal::CaptureStderr();
     ReportException(e);
     const std::string shown = ::testing::internal::GetCapturedStderr();

@@ -96,7 +96,7 @@ TEST_F(FilmCurveTexture, FailedCreationThrows666)
     kxgpu::ScopedFault fault(kxgpu::FaultKind::TextureCreation, 1, E_OUTOFMEMORY);
     const auto e = kxdata::thrownBy([&] { curve.createLevelFunctionTexture(); });
     ASSERT_TRUE(e) << "no exception";
-    kxdata::expectThrowSite(*e, L"src/cDRR_HDCurve", 67, 666, L"Failed to D3DXCreateTexture (m_LvlFuncTexture)",
+    kxdata::expectThrowSite(*e, L"src\\cDRR_HDCurve", 67, 666, L"Failed to D3DXCreateTexture (m_LvlFuncTexture)",
                             L"cDRR_HDCurve::createLevelFunctionTexture(void)");
     EXPECT_EQ(e->m_result, E_OUTOFMEMORY);
     EXPECT_EQ(curve.m_LvlFuncTexture, nullptr);
@@ -109,7 +109,7 @@ TEST_F(FilmCurveTexture, FailedLockThrows666)
     kxgpu::ScopedFault fault(kxgpu::FaultKind::Lock, 1, D3DERR_INVALIDCALL);
     const auto e = kxdata::thrownBy([&] { curve.buildLUT(5, 250); });
     ASSERT_TRUE(e) << "no exception";
-    kxdata::expectThrowSite(*e, L"src/cDRR_HDCurve", 111, 666, L"Failed to m_LvlFuncTexture->LockRect!",
+    kxdata::expectThrowSite(*e, L"src\\cDRR_HDCurve", 111, 666, L"Failed to m_LvlFuncTexture->LockRect!",
                             L"cDRR_HDCurve::buildLUT(void)");
     EXPECT_EQ(e->m_result, D3DERR_INVALIDCALL);
 }

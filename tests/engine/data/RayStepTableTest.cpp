@@ -89,7 +89,7 @@ TEST_F(RayStepTable, FailedCreationThrows10020)
     kxgpu::ScopedFault fault(kxgpu::FaultKind::TextureCreation, 1, E_OUTOFMEMORY);
     const auto e = kxdata::thrownBy([&] { table.createTexture(); });
     ASSERT_TRUE(e) << "no exception";
-    kxdata::expectThrowSite(*e, L"src/cDRR_LUT_ILS.cpp", 64, 10020, L"cDRR_LUT_ILS::createTexture",
+    kxdata::expectThrowSite(*e, L"src\\cDRR_LUT_ILS.cpp", 64, 10020, L"cDRR_LUT_ILS::createTexture",
                             L"D3DXCreateTexture");
     EXPECT_EQ(e->m_result, E_OUTOFMEMORY);
     EXPECT_EQ(table.m_Texture, nullptr);
@@ -102,7 +102,7 @@ TEST_F(RayStepTable, FailedLockThrows10020)
     kxgpu::ScopedFault fault(kxgpu::FaultKind::Lock, 1, D3DERR_INVALIDCALL);
     const auto e = kxdata::thrownBy([&] { table.buildLUT(256, 256, 128, 1.0f); });
     ASSERT_TRUE(e) << "no exception";
-    kxdata::expectThrowSite(*e, L"src/cDRR_LUT_ILS.cpp", 99, 10020, L"cDRR_LUT_ILS::buildLUT",
+    kxdata::expectThrowSite(*e, L"src\\cDRR_LUT_ILS.cpp", 99, 10020, L"cDRR_LUT_ILS::buildLUT",
                             L"m_Texture->LockRect");
     EXPECT_EQ(e->m_result, D3DERR_INVALIDCALL);
 }

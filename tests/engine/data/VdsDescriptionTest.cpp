@@ -11,6 +11,7 @@
 #include <array>
 #include <clocale>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -69,11 +70,22 @@ INSTANTIATE_TEST_SUITE_P(
                 {11, 12, 13, 14, 15, 16, 17, 18, 19}},
         DatCase{"StopsAtAWord", "11 12 13 14 size 16 17 18 19", {11, 12, 13, 14, 5, 6, 7, 8, 9}},
         DatCase{"StopsAtADecimalComma", "11 12,5 13", {11, 12, 3, 4, 5, 6, 7, 8, 9}},
-        DatCase{"StopsAtADoubleSign", "11 +-12 13", {11, 2, 3, 4, 5, 6, 7, 8, 9}}),
+        DatCase{"StopsAtADoubleSign", "11 +-12 13", {11, 2, 3, 4, 5, 6, 7, 8, 9}},
+        // Too small for a float reads as zero, as decimal reading does; the extent stays valid.
+        DatCase{"TooSmallForAFloatIsZero", "1 1 1 1e-50 -1e-50 0.00000000000000000000000000000000000000000000000001 "
+                                           "1000e-9999999999999 -0.0001e-60 1e-40",
+                {1, 1, 1, 0, -0.0f, 0, 0, -0.0f, 1e-40f}}),
     [](const testing::TestParamInfo<DatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(VdsDescription, MissingFileSetsTheDefaultBoxSizeOnly)
 {
+    m_vds.loadDat();
+    EXPECT_EQ(fieldsOf(m_vds), (Nine{1, 2, 3, 0.25f, 0.25f, 0.256f, 7, 8, 9}));
+}
+
+TEST_F(VdsDescription, AFolderNamedLikeTheFileIsAFileThatCannotBeOpened)
+{
+    std::filesystem::create_directory(m_dir / "part.dat");
     m_vds.loadDat();
     EXPECT_EQ(fieldsOf(m_vds), (Nine{1, 2, 3, 0.25f, 0.25f, 0.256f, 7, 8, 9}));
 }
@@ -113,7 +125,7 @@ TEST_P(VdsDescriptionRejected, ThrowsAndKeepsEveryField)
     const auto e = kxdata::thrownBy([&] { m_vds.loadDat(); });
     ASSERT_TRUE(e) << "no exception";
     EXPECT_EQ(e->m_code, 666);
-    EXPECT_STREQ(e->m_file, L"src/cDRR_VDS");
+    EXPECT_STREQ(e->m_file, L"src\\cDRR_VDS");
     EXPECT_STREQ(e->m_message, GetParam().message);
     EXPECT_EQ(std::wstring(e->m_detail), m_vds.m_name + L".dat");
     EXPECT_EQ(fieldsOf(m_vds), kPrevious);
@@ -125,7 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BadDatCase{"NegativeZeroExtentOfAShortFile", "1 1 -0", L"Invalid extent in VDS description"},
                     BadDatCase{"NotANumber", "1 1 1 nan", L"Invalid number in VDS description"},
                     BadDatCase{"Infinite", "1 1 1 1 1 1 0 0 inf", L"Invalid number in VDS description"},
-                    BadDatCase{"OutOfFloatRange", "1 1e60 1", L"Invalid number in VDS description"}),
+                    BadDatCase{"OutOfFloatRange", "1 1e60 1", L"Invalid number in VDS description"},
+                    BadDatCase{"FarOutOfRange", "1 1 1 -1e99999999999 1", L"Invalid number in VDS description"},
+                    BadDatCase{"ManyDigitsBeforeASmallExponent",
+                               "1 1 1 1 1 1 100000000000000000000000000000000000000000000000000e-5",
+                               L"Invalid number in VDS description"},
+                    BadDatCase{"ExtentTooSmallForAFloat", "1e-50 1 1", L"Invalid extent in VDS description"}),
     [](const testing::TestParamInfo<BadDatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

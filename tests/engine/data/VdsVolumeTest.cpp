@@ -186,7 +186,7 @@ TEST_P(VdsBadFile, ThrowsAndLeavesThePreviousGpuVolume)
     kxtest::writeFileBytes(m_dir / "bad.dat", "0.5 0.5 0.5 0.3 0.3 0.3 0.1 0.1 0.1");
     const auto e = kxdata::thrownBy([&] { m_vds->load(stem("bad")); });
     ASSERT_TRUE(e) << "no exception";
-    kxdata::expectThrowSite(*e, L"src/cDRR_VDS", 222, 666, L"Failed to D3DXCreateVolumeTextureFromFileEx for VDS",
+    kxdata::expectThrowSite(*e, L"src\\cDRR_VDS", 222, 666, L"Failed to D3DXCreateVolumeTextureFromFileEx for VDS",
                             L"cDRR_VDS::loadVDS_Raw(void)");
     EXPECT_TRUE(FAILED(e->m_result));
     // The name and the description are the new part's; the file volume is gone; the GPU volume
@@ -227,7 +227,7 @@ TEST_F(VdsVolume, FailedGpuVolumeCreationThrowsAndLeavesNoGpuVolume)
     kxgpu::ScopedFault fault(kxgpu::FaultKind::VolumeCreation, 2, E_OUTOFMEMORY);
     const auto e = kxdata::thrownBy([&] { m_vds->load(stem("part")); });
     ASSERT_TRUE(e) << "no exception";
-    kxdata::expectThrowSite(*e, L"src/cDRR_VDS", 155, 666, L"Failed to D3DXCreateVolumeTexture for VDS",
+    kxdata::expectThrowSite(*e, L"src\\cDRR_VDS", 155, 666, L"Failed to D3DXCreateVolumeTexture for VDS",
                             L"cDRR_VDS::createVDS_Texture(void)");
     EXPECT_EQ(e->m_result, E_OUTOFMEMORY);
     EXPECT_EQ(m_vds->m_pVolume, nullptr);

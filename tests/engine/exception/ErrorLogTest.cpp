@@ -16,7 +16,7 @@ namespace {
 
 cDRR_Exception knownException()
 {
-    cDRR_Exception e(L"src/cDRR_VDS", 222, L"Thu Feb 16 13:56:08 2012", 666,
+    cDRR_Exception e(L"src\\cDRR_VDS", 222, L"Thu Feb 16 13:56:08 2012", 666,
                      static_cast<HRESULT>(0x8876086C), L"Failed to D3DXCreateVolumeTextureFromFileEx for VDS",
                      L"cDRR_VDS::loadVDS_Raw(void)");
     e.m_time = SYSTEMTIME{2012, 3, 5, 2, 5, 4, 3, 7};
@@ -25,7 +25,7 @@ cDRR_Exception knownException()
 
 const std::string kKnownEntry =
     "20120302-05:04:03.007 0010 DRR Exception\r\n"
-    "20120302-05:04:03.007 0020 src/cDRR_VDS\r\n"
+    "20120302-05:04:03.007 0020 src\\cDRR_VDS\r\n"
     "20120302-05:04:03.007 0021 222\r\n"
     "20120302-05:04:03.007 0022 Thu Feb 16 13:56:08 2012\r\n"
     "20120302-05:04:03.007 0023 666\r\n"
@@ -81,6 +81,23 @@ TEST(ErrorLogEntry, FormatsNumbersSignedAndTextsOneBytePerCharacter)
     EXPECT_NE(entry.find(" 0021 0\r\n"), std::string::npos);
     EXPECT_NE(entry.find(" 0031 \r\n"), std::string::npos);
     EXPECT_EQ(std::count(entry.begin(), entry.end(), '\n'), 8);
+}
+
+TEST(ErrorLogEntry, WritesLineBreaksInsideATextAsCrLf)
+{
+    cDRR_Exception e(L"f", 0, L"", 0, 0, L"one\ntwo\r\nthree\rfour", L"");
+    e.m_time = SYSTEMTIME{2026, 12, 5, 18, 0, 0, 0, 0};
+    const std::string entry = FormatErrorLogEntry(e);
+    EXPECT_NE(entry.find(" 0031 one\r\ntwo\r\nthree\r\nfour\r\n"), std::string::npos) << entry;
+    // Every line end of the entry is CR LF: no LF stands alone and no CR without its LF.
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        if (entry[i] == '\n') {
+            EXPECT_TRUE(i > 0 && entry[i - 1] == '\r') << "bare LF at " << i;
+        }
+        if (entry[i] == '\r') {
+            EXPECT_TRUE(i + 1 < entry.size() && entry[i + 1] == '\n') << "bare CR at " << i;
+        }
+    }
 }
 
 TEST_F(ErrorLog, CreatesItsFoldersAndAppendsEntryAfterEntry)

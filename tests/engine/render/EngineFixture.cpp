@@ -141,7 +141,7 @@ FilmImage readFilm(const cDRR_Engine& engine) {
 
 void expectEngineError(const cDRR_Exception& e, int line, int code, HRESULT result, const wchar_t* message,
                        const wchar_t* detail) {
-    EXPECT_STREQ(e.m_file, L"src/cDRR_Engine");
+    EXPECT_STREQ(e.m_file, L"src\\cDRR_Engine");
     EXPECT_EQ(e.m_line, line);
     EXPECT_EQ(e.m_code, code);
     EXPECT_EQ(e.m_result, result);
