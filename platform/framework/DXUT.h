@@ -63,7 +63,10 @@ using HACCEL = void*;
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
 // A resizable window with a caption and minimise and maximise boxes, client area 640 x 480,
-// hidden until the device is created. Instance, icon and menu have no meaning here.
+// hidden until the device is created. Instance, icon and menu have no meaning here. Without a
+// display (none named or none that opens, unless SDL_VIDEODRIVER asks for a driver) or when
+// SDL cannot make the window, one line on standard error says why and E_FAIL comes back; the
+// main loop then ends at once with exit code 1.
 HRESULT DXUTCreateWindow(const WCHAR* windowTitle = L"Direct3D Window", HINSTANCE instance = nullptr,
                          HICON icon = nullptr, HMENU menu = nullptr, int x = CW_USEDEFAULT,
                          int y = CW_USEDEFAULT);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <string_view>
 
 FrameworkState::~FrameworkState()
 {
@@ -117,6 +119,41 @@ void requestContextAttributes()
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 }
 
+// A driver asked for by name (the tests' headless runs) is used as it is.
+bool videoDriverAsked()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && *driver;
+}
+
+bool isHeadlessDriver(const char* driver)
+{
+    return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+}
+
+HRESULT failWindowCreation(const FrameworkState& state, const std::string& reason)
+{
+    std::fprintf(stderr, "%s: the window cannot be created: %s\n", ToUtf8(state.title).c_str(), reason.c_str());
+    return E_FAIL;
+}
+
+// SDL falls back to its invisible offscreen driver where no display can be opened; a window
+// that nobody can see is no window, so that counts as a failure here.
+HRESULT startVideo(FrameworkState& state)
+{
+    if (state.videoStarted)
+        return S_OK;
+    const bool asked = videoDriverAsked();
+    if (!asked && !DisplayNamed())
+        return failWindowCreation(state, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return failWindowCreation(state, SDL_GetError());
+    state.videoStarted = true;
+    if (!asked && isHeadlessDriver(SDL_GetCurrentVideoDriver()))
+        return failWindowCreation(state, "no display can be opened");
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT DXUTCreateWindow(const WCHAR* windowTitle, HINSTANCE, HICON, HMENU, int x, int y)
@@ -124,19 +161,16 @@ HRESULT DXUTCreateWindow(const WCHAR* windowTitle, HINSTANCE, HICON, HMENU, int 
     FrameworkState& state = State();
     if (state.window)
         return S_OK;
-    if (!state.videoStarted) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return E_FAIL;
-        state.videoStarted = true;
-    }
-    requestContextAttributes();
     state.title = windowTitle ? windowTitle : L"";
+    if (const HRESULT hr = startVideo(state); FAILED(hr))
+        return hr;
+    requestContextAttributes();
     state.requestedX = windowPosition(state.options.startX, x);
     state.requestedY = windowPosition(state.options.startY, y);
     state.window = SDL_CreateWindow(ToUtf8(state.title).c_str(), state.requestedX, state.requestedY, 640, 480,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!state.window)
-        return E_FAIL;
+        return failWindowCreation(state, SDL_GetError());
     state.windowClosed = false;
     return S_OK;
 }

@@ -1,14 +1,13 @@
-// Font lookup and the atlas registry. The registry is plain data on purpose: the framework's
+// The atlas registry of the GUI's fonts. The registry is plain data on purpose: the framework's
 // teardown runs at process exit and may still draw, after ordinary static objects of this
 // library could already have been destroyed.
 #include "gui/GuiFonts.h"
 
+#include "os/Fonts.h"
+
 #include <imgui.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
 
 namespace kxgui {
 namespace {
@@ -38,20 +37,6 @@ ImFont* addFont(int pixelHeight, bool bold)
 }
 
 }  // namespace
-
-std::string LiberationSansPath(bool bold)
-{
-    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    std::istringstream folders(dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share");
-    const char* file = bold ? "LiberationSans-Bold.ttf" : "LiberationSans-Regular.ttf";
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / "fonts/truetype/liberation2" / file;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error))
-            return candidate.string();
-    }
-    return {};
-}
 
 ImFont* AcquireFont(int pixelHeight, bool bold)
 {

@@ -1,9 +1,7 @@
 // The fonts of the GUI and the overlay text: Liberation Sans (regular for the dialogs, bold for
-// the overlay), which stands in for Arial, loaded into the Dear ImGui font atlas on first use.
-// The one place that knows where the font files live.
+// the overlay), which stands in for Arial, loaded into the Dear ImGui font atlas on first use
+// from where os/Fonts.h finds the files.
 #pragma once
-
-#include <string>
 
 struct ImFont;
 
@@ -19,8 +17,5 @@ ImFont* AcquireFont(int pixelHeight, bool bold);
 
 // The GUI context's fonts are going away with its GL objects: forget them.
 void ForgetFonts();
-
-// The Liberation Sans file of that cut, searched in the XDG data folders; empty if not found.
-std::string LiberationSansPath(bool bold);
 
 }  // namespace kxgui

@@ -1,9 +1,8 @@
 // The operating-system calls of the program on Linux: /proc/self/exe for the executable,
-// wxStandardPaths (XDG) for the documents folder, mkdir with errno as the last error,
-// clock_gettime for UTC, and an SDL message box that falls back to standard error.
+// wxStandardPaths (XDG) for the documents folder, mkdir with errno as the last error, and
+// clock_gettime for UTC. The message box has a file of its own (MessageBox.cpp).
 #include "os/Os.h"
 
-#include <SDL.h>
 #include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -12,8 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string_view>
 #include <sys/stat.h>
@@ -73,14 +70,6 @@ char32_t decodeUtf8(std::string_view text, size_t& i)
     }
     i += length;
     return c;
-}
-
-bool displayAvailable()
-{
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy"))
-        return false;
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
 }  // namespace
@@ -178,19 +167,4 @@ void GetSystemTime(SYSTEMTIME* time)
     time->wMinute = static_cast<WORD>(utc.tm_min);
     time->wSecond = static_cast<WORD>(utc.tm_sec);
     time->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
-}
-
-int MessageBoxW(HWND /*owner*/, LPCWSTR text, LPCWSTR caption, UINT type)
-{
-    const std::string utf8Text = ToUtf8(text ? text : L"");
-    const std::string utf8Caption = ToUtf8(caption ? caption : L"");
-    const UINT icon = type & 0xF0;
-    const Uint32 flags = icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
-                         : icon == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
-                                                : SDL_MESSAGEBOX_INFORMATION;
-    if (displayAvailable() &&
-        SDL_ShowSimpleMessageBox(flags, utf8Caption.c_str(), utf8Text.c_str(), nullptr) == 0)
-        return IDOK;
-    std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
-    return IDOK;
 }

@@ -1,6 +1,7 @@
 // What the program asks of the operating system: its own path, the user's documents folder,
 // folder creation with an error number, the UTC clock and a message box.
-// On Linux: /proc/self/exe, wxStandardPaths (XDG), mkdir/errno, clock_gettime, SDL.
+// On Linux: /proc/self/exe, wxStandardPaths (XDG), mkdir/errno, clock_gettime, SDL and Dear
+// ImGui (the box).
 #pragma once
 
 #include "os/WinTypes.h"
@@ -27,13 +28,18 @@ DWORD GetLastError();
 // Current UTC date and time with milliseconds.
 void GetSystemTime(SYSTEMTIME* time);
 
-// A modal message box. Without a display (or under a headless video driver) the text goes to
-// standard error instead, so a headless run never blocks. Returns IDOK.
+// A modal message box with one OK button, waiting until it is dismissed: SDL's box where it can
+// show one and take the keyboard, else a small window of our own (os/MessageWindow.h). Only without a display (or
+// under a headless video driver) does the text go to standard error instead, so a headless run
+// never blocks. Returns IDOK.
 constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_ICONWARNING = 0x30;
 constexpr UINT MB_ICONERROR = 0x10;
 constexpr int IDOK = 1;
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+// Whether the environment names a display to open windows on (DISPLAY or WAYLAND_DISPLAY).
+bool DisplayNamed();
 
 // Wide text (UTF-32 here) to and from the UTF-8 that file-system calls take. Invalid code
 // points become U+FFFD.

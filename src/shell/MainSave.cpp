@@ -1,9 +1,11 @@
-// Image saving (see MainSave.h). The results of the two PNG writes are not examined: a failed
-// write leaves no file, and the number still advances.
+// Image saving (see MainSave.h). A PNG that could not be written is reported at once - the
+// warning box names the file, the error log keeps the entry - so the teacher knows the picture
+// is not there; the run goes on, and the number advances as after any press.
 #include "shell/MainSave.h"
 
 #include "shell/MainPanel.h"
 #include "shell/MainSettings.h"
+#include "shell/MainStartup.h"
 #include "shell/MainText.h"
 #include "engine/cDRR_Exception.h"
 #include "framework/DXUT.h"
@@ -68,6 +70,39 @@ IDirect3DSurface9* copyBackBuffer(IDirect3DDevice9* device)
     return copy;
 }
 
+// The files of one press that could not be written, reported together once the press is done:
+// the first by its whole path, the second by its name only, so that the warning box's 255
+// characters name both.
+class UnsavedFiles {
+public:
+    explicit UnsavedFiles(const std::wstring& folder) : m_folder(folder) {}
+
+    void note(const std::wstring& path, HRESULT result)
+    {
+        if (m_files.empty()) {
+            m_files = path;
+            m_result = result;
+            return;
+        }
+        m_files += L", ";
+        m_files += path.size() > m_folder.size() + 1 ? path.substr(m_folder.size() + 1) : path;
+    }
+
+    void report() const
+    {
+        if (m_files.empty())
+            return;
+        const cDRR_Exception e(kSourceFile, __LINE__, KX_BUILD_TIMESTAMP, 666, m_result, L"Failed to save image",
+                               m_files.c_str());
+        ReportException(e);
+    }
+
+private:
+    std::wstring m_folder;
+    std::wstring m_files;
+    HRESULT m_result = S_OK;
+};
+
 }  // namespace
 
 std::wstring MakeSaveFolder()
@@ -90,15 +125,21 @@ void SaveImage()
             screen->Release();
         throw;
     }
+    UnsavedFiles unsaved(folder);
     wchar_t name[kTextSize];
     formatFileName(name, folder, L"screen");
-    if (screen) {
-        D3DXSaveSurfaceToFileW(name, D3DXIFF_PNG, screen, nullptr, nullptr);
+    const HRESULT screenResult =
+        screen ? D3DXSaveSurfaceToFileW(name, D3DXIFF_PNG, screen, nullptr, nullptr) : E_FAIL;
+    if (screen)
         screen->Release();
-    }
+    if (FAILED(screenResult))
+        unsaved.note(name, screenResult);
+    // Before the first render there is no radiograph, so there is no image file to miss.
     formatFileName(name, folder, L"image");
     if (g_pDrrTexture)
-        D3DXSaveTextureToFileW(name, D3DXIFF_PNG, g_pDrrTexture, nullptr);
+        if (const HRESULT hr = D3DXSaveTextureToFileW(name, D3DXIFF_PNG, g_pDrrTexture, nullptr); FAILED(hr))
+            unsaved.note(name, hr);
     ++g_saveCount;
     FormatSaveButtonText();
+    unsaved.report();
 }

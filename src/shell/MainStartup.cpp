@@ -39,13 +39,16 @@ void createWindowAndDevice()
     DXUTCreateDevice(true, 800, 600);
 }
 
-void runMainLoop()
+// True when the run ended through the error report.
+bool runMainLoop()
 {
     try {
         DXUTMainLoop();
     } catch (const cDRR_Exception& e) {
         ReportException(e);
+        return true;
     }
+    return false;
 }
 
 }  // namespace
@@ -91,8 +94,10 @@ int RunKestrelix()
     InitApp();
     DXUTInit(true, true, nullptr, false);
     createWindowAndDevice();
-    runMainLoop();
+    const bool reported = runMainLoop();
     ShutdownEnvironment();
     wxUninitialize();
-    return DXUTGetExitCode();
+    // A run that ended in the error report failed, whatever the framework recorded: a
+    // launcher or a script must be able to tell it from a normal end.
+    return reported ? kExitErrorReported : DXUTGetExitCode();
 }

@@ -5,7 +5,12 @@
 
 #include "engine/cDRR_Exception.h"
 
-// The entry point's whole work; returns the process exit code (the framework's).
+// The process exit code after the error report has ended a run. The framework's own codes are
+// 0 to 10 (FrameworkErrors.h); this one lies well apart from them.
+constexpr int kExitErrorReported = 20;
+
+// The entry point's whole work; returns the process exit code: the framework's, or
+// kExitErrorReported when a cDRR_Exception ended the run.
 int RunKestrelix();
 
 // Finds the data folder upward from the executable's folder and sets the first data-set path

@@ -120,7 +120,8 @@ fs::path ShellTest::userFolder()
     return fs::path(ToUtf8(GetPersonalFolderPath())) / "Quillbrook" / "Kestrelix";
 }
 
-int RunProgram(const fs::path& folder, const fs::path& home, bool copyProgram, std::string* standardError)
+int RunProgram(const fs::path& folder, const fs::path& home, bool copyProgram, std::string* standardError,
+               ProgramDisplay display)
 {
     const fs::path bin = executableFolder();
     fs::path program = bin / "kestrelix";
@@ -130,10 +131,13 @@ int RunProgram(const fs::path& folder, const fs::path& home, bool copyProgram, s
         program = folder / "kestrelix";
     }
     const fs::path errors = home / "stderr.txt";
-    const std::string command = "cd '" + folder.string() + "' && HOME='" + home.string() +
-                                "' XDG_CONFIG_HOME='" + (home / "config").string() +
-                                "' SDL_VIDEODRIVER=offscreen '" + program.string() +
-                                "' -quitafterframe:3 -nostats 2>'" + errors.string() + "'";
+    const std::string displayVariables = display == ProgramDisplay::Offscreen
+                                             ? "SDL_VIDEODRIVER=offscreen"
+                                             : "-u SDL_VIDEODRIVER -u WAYLAND_DISPLAY";
+    const std::string command = "cd '" + folder.string() + "' && env " + displayVariables + " HOME='" +
+                                home.string() + "' XDG_CONFIG_HOME='" + (home / "config").string() +
+                                "' timeout 60 '" + program.string() + "' -quitafterframe:3 -nostats 2>'" +
+                                errors.string() + "'";
     const int status = std::system(command.c_str());
     *standardError = kxtest::readFileBytes(errors);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

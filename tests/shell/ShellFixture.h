@@ -37,7 +37,11 @@ public:
     static std::filesystem::path userFolder();
 };
 
+// Where the program runs: on SDL's offscreen driver, or on the X display that DISPLAY names in
+// the test's environment, with no driver asked for and no Wayland display.
+enum class ProgramDisplay { Offscreen, X11 };
+
 // Runs the kestrelix beside the test executable in folder (a copy there when copyProgram),
-// with HOME and the offscreen driver set; returns its exit code and fills its standard error.
+// with HOME set, for at most 60 seconds; returns its exit code and fills its standard error.
 int RunProgram(const std::filesystem::path& folder, const std::filesystem::path& home, bool copyProgram,
-               std::string* standardError);
+               std::string* standardError, ProgramDisplay display = ProgramDisplay::Offscreen);

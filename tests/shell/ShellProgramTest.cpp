@@ -1,6 +1,12 @@
 // The program itself, run as a separate process headless: a normal run on the bundled body
-// parts, and a run with no data folder, which ends through the warning and the log with 0.
+// parts, a run with no data folder, which ends through the warning and the log with the code
+// of a failed run, and a run with no display, which ends at once.
 #include "ShellFixture.h"
+
+#include "shell/MainStartup.h"
+
+#include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -13,16 +19,33 @@ TEST(ShellProgram, RunsOnTheBundledPartsAndEndsWithZero)
     EXPECT_FALSE(fs::exists(home.path() / "Documents" / "Quillbrook" / "Kestrelix" / "error.txt"));
 }
 
-TEST(ShellProgram, WithoutDataFolderTheFirstLoadFailureEndsTheRun)
+TEST(ShellProgram, WithoutDataFolderTheFirstLoadFailureEndsTheRunWithItsOwnCode)
 {
     kxtest::TempDir folder;
     kxtest::TempDir home;
     std::string errors;
-    EXPECT_EQ(RunProgram(folder.path(), home.path(), true, &errors), 0);
+    EXPECT_EQ(RunProgram(folder.path(), home.path(), true, &errors), kExitErrorReported);
     EXPECT_NE(errors.find("Ombrelune - Kestrelix: Failed to D3DXCreateVolumeTextureFromFileEx for VDS <"),
               std::string::npos)
         << errors;
     const std::string log = kxtest::readFileBytes(home.path() / "Documents" / "Quillbrook" / "Kestrelix" / "error.txt");
     EXPECT_NE(log.find(" 0031 Failed to D3DXCreateVolumeTextureFromFileEx for VDS"), std::string::npos) << log;
     EXPECT_NE(log.find(" 0023 666"), std::string::npos);
+}
+
+TEST(ShellProgram, WithoutADisplayEndsAtOnceWithOne)
+{
+    kxtest::TempDir home;
+    std::string errors;
+    {
+        const kxtest::ScopedEnv none("DISPLAY", std::nullopt);
+        EXPECT_EQ(RunProgram(fs::current_path(), home.path(), false, &errors, ProgramDisplay::X11), 1)
+            << "124 means it ran on, invisible, until the time-out";
+        EXPECT_EQ(errors, "Kestrelix: the window cannot be created: no display (neither DISPLAY nor "
+                          "WAYLAND_DISPLAY is set)\n");
+    }
+    const kxtest::ScopedEnv unreachable("DISPLAY", ":" + std::to_string(9000 + ::getpid() % 1000));
+    EXPECT_EQ(RunProgram(fs::current_path(), home.path(), false, &errors, ProgramDisplay::X11), 1);
+    EXPECT_NE(errors.find("Kestrelix: the window cannot be created: no display can be opened\n"), std::string::npos)
+        << errors;
 }

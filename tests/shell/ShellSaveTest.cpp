@@ -1,5 +1,6 @@
 // Saving: the pair of PNG files with their names and sizes and the caption that names the next
-// pair; an unmakeable save folder reported in the warning text and the error log.
+// pair; an unmakeable save folder reported in the warning text and the error log, and files
+// that cannot be written reported while the run goes on.
 #include "ShellFixture.h"
 
 #include "shell/MainControls.h"
@@ -90,6 +91,41 @@ TEST_F(ShellTest, UnmakeableSaveFolderIsReportedAndLogged)
     const std::string log = kxtest::readFileBytes(userFolder() / "error.txt");
     EXPECT_NE(log.find("Failed to create savedimages directory"), std::string::npos);
     EXPECT_EQ(kxtest::readFileBytes(userFolder() / "savedimages"), "a file, not a folder") << "nothing lost";
+}
+
+// Folders standing where the two files should go make both writes fail, for root too.
+TEST_F(ShellTest, UnwritableFilesAreReportedAndLoggedAndTheRunGoesOn)
+{
+    frame();
+    const fs::path folder = userFolder() / "savedimages";
+    const fs::path screen = folder / (stamp() + "_01_screen.png");
+    const fs::path image = folder / (stamp() + "_01_image.png");
+    fs::create_directories(screen);
+    fs::create_directories(image);
+    clickButton(g_saveDialog, IDC_SAVE);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(frame());
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("Ombrelune - Kestrelix: Failed to save image <" + screen.string() + ", " +
+                         image.filename().string() + ">"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(g_saveCount, 2) << "the number advances";
+    EXPECT_NE(g_saveButtonText, std::wstring(g_saveDialog.GetButton(IDC_SAVE)->GetText()));
+
+    const std::string log = kxtest::readFileBytes(userFolder() / "error.txt");
+    EXPECT_NE(log.find(" 0020 src\\main\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" 0031 Failed to save image\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" 0032 " + screen.string() + ", " + image.filename().string() + "\r\n"), std::string::npos)
+        << log;
+    EXPECT_TRUE(fs::is_directory(screen) && fs::is_empty(screen)) << "nothing lost";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2) << "no leftovers";
+
+    clickButton(g_saveDialog, IDC_SAVE);
+    frame();
+    EXPECT_TRUE(fs::exists(folder / (stamp() + "_02_screen.png"))) << "the next press saves as usual";
+    EXPECT_TRUE(fs::exists(folder / (stamp() + "_02_image.png")));
 }
 
 TEST_F(ShellTest, WarningTextIsCutAt255Characters)

@@ -1,0 +1,63 @@
+// The message box (see Os.h): SDL's own box where it can show one and take the keyboard, else
+// our message window, else - with no display at all - a line on standard error.
+#include "os/Os.h"
+
+#include "os/MessageWindow.h"
+#include "os/WindowManager.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+// The headless drivers that tests ask for have nothing to show a box on.
+bool headlessDriverAsked()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+}
+
+Uint32 sdlIcon(UINT type)
+{
+    switch (type & 0xF0) {
+    case MB_ICONWARNING:
+        return SDL_MESSAGEBOX_WARNING;
+    case MB_ICONERROR:
+        return SDL_MESSAGEBOX_ERROR;
+    default:
+        return SDL_MESSAGEBOX_INFORMATION;
+    }
+}
+
+// SDL's box where it works as a box should; ours where SDL's fails (no X core fonts, no
+// zenity) and where it could not take the keyboard (X11 without a window manager).
+bool showOnDisplay(const std::string& caption, const std::string& text, UINT type)
+{
+    if (!DisplayNamed() || headlessDriverAsked())
+        return false;
+    if (!X11DisplayWithoutWindowManager() &&
+        SDL_ShowSimpleMessageBox(sdlIcon(type), caption.c_str(), text.c_str(), nullptr) == 0)
+        return true;
+    return kxos::ShowMessageWindow(caption, text);
+}
+
+}  // namespace
+
+bool DisplayNamed()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+int MessageBoxW(HWND /*owner*/, LPCWSTR text, LPCWSTR caption, UINT type)
+{
+    const std::string utf8Text = ToUtf8(text ? text : L"");
+    const std::string utf8Caption = ToUtf8(caption ? caption : L"");
+    if (!showOnDisplay(utf8Caption, utf8Text, type))
+        std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+    return IDOK;
+}
