@@ -41,8 +41,23 @@ void applyCursorSettings(const FrameworkState& state)
     SDL_ShowCursor(!fullScreen || state.showCursorWhenFullScreen ? SDL_ENABLE : SDL_DISABLE);
 }
 
+// SDL reports the screen's size as soon as a window asks for full screen, but without a window
+// manager nobody resizes the window itself, and a back buffer of the reported size would put the
+// panel off-screen. So the window is first laid over its display by hand; a window manager then
+// finds it there already.
+void coverDisplay(SDL_Window* window)
+{
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0)
+        return;
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+}
+
 void applyWindowMode(const FrameworkState& state)
 {
+    if (!state.windowed)
+        coverDisplay(state.window);
     SDL_SetWindowFullscreen(state.window, state.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     applyCursorSettings(state);
 }
@@ -52,6 +67,7 @@ void sizeAndShowWindow(FrameworkState& state, int width, int height, int* backWi
 {
     SDL_SetWindowSize(state.window, width, height);
     SDL_ShowWindow(state.window);
+    SDL_GetWindowPosition(state.window, &state.windowedX, &state.windowedY);
     *backWidth = width;
     *backHeight = height;
     if (!state.windowed) {
@@ -250,9 +266,10 @@ HRESULT DXUTToggleFullScreen()
     int width = 0;
     int height = 0;
     if (state.windowed) {
-        // Back in windowed mode the window gets its old client size again.
+        // Back in windowed mode the window gets its old place and client size again.
         state.windowedWidth = static_cast<int>(state.backBuffer.Width);
         state.windowedHeight = static_cast<int>(state.backBuffer.Height);
+        SDL_GetWindowPosition(state.window, &state.windowedX, &state.windowedY);
         state.windowed = false;
         applyWindowMode(state);
         SDL_GL_GetDrawableSize(state.window, &width, &height);
@@ -260,9 +277,11 @@ HRESULT DXUTToggleFullScreen()
         state.windowed = true;
         applyWindowMode(state);
         SDL_SetWindowSize(state.window, state.windowedWidth, state.windowedHeight);
+        SDL_SetWindowPosition(state.window, state.windowedX, state.windowedY);
         width = state.windowedWidth;
         height = state.windowedHeight;
     }
+    // The size events that follow resize the device again if the window ends up otherwise.
     ResetDeviceForSize(state, width, height);
     return S_OK;
 }

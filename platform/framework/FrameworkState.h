@@ -63,8 +63,10 @@ struct FrameworkState {
     D3DSURFACE_DESC backBuffer{};
     D3DFORMAT adapterFormat = D3DFMT_X8R8G8B8;
     bool windowed = true;
-    int windowedWidth = 0;   // the client size to go back to from full screen
+    int windowedWidth = 0;   // the client size and place to go back to from full screen
     int windowedHeight = 0;
+    int windowedX = 0;
+    int windowedY = 0;
     bool vsync = false;
     bool deviceObjectsCreated = false;
     bool deviceObjectsReset = false;
