@@ -53,8 +53,16 @@ std::wstring FrameStatsText(float fps, bool includeFps, const D3DSURFACE_DESC& b
     return std::wstring(rate) + text;
 }
 
+// The line must end left of the control panel at 800 x 600 (about 490 pixels of the overlay's
+// bold 15-pixel font, some 65 characters): the version keeps only its number, and a long
+// renderer name is cut.
 std::wstring DeviceStatsText(bool reference, const char* glVersion, const char* renderer)
 {
-    return std::wstring(reference ? L"REF" : L"HAL") + L" (OpenGL " + FromUtf8(glVersion ? glVersion : "?") +
-           L"): " + FromUtf8(renderer ? renderer : "unknown renderer");
+    constexpr std::size_t kMaxRendererCharacters = 45;
+    const std::string version = glVersion ? glVersion : "?";
+    std::wstring name = FromUtf8(renderer ? renderer : "unknown renderer");
+    if (name.size() > kMaxRendererCharacters)
+        name = name.substr(0, kMaxRendererCharacters) + L"...";
+    return std::wstring(reference ? L"REF" : L"HAL") + L" (OpenGL " + FromUtf8(version.substr(0, version.find(' '))) +
+           L"): " + name;
 }

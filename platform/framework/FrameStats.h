@@ -22,5 +22,6 @@ private:
 // "59.97 fps, windowed 800x600, X8R8G8B8, vsync off" (the rate only with includeFps).
 std::wstring FrameStatsText(float fps, bool includeFps, const D3DSURFACE_DESC& backBuffer, bool windowed,
                             bool vsync);
-// "HAL (OpenGL 4.5 core): llvmpipe (LLVM 15.0.6, 256 bits)"; "REF" on the software rasterizer.
+// "HAL (OpenGL 4.5): llvmpipe (LLVM 15.0.6, 256 bits)"; "REF" on the software rasterizer. The
+// version's number only, and a renderer name beyond 45 characters cut and ended with "...".
 std::wstring DeviceStatsText(bool reference, const char* glVersion, const char* renderer);

@@ -182,14 +182,11 @@ void OnBeamGUIEvent(UINT, int controlID, CDXUTControl* control, void*)
 {
     g_imageDirty = true;
     switch (controlID) {
-    case IDC_ENERGY: {
+    case IDC_ENERGY:
+        // The label keeps its one fixed text (see kEnergyLabel): only the window changes.
         g_energyChanged = true;
-        wchar_t text[kTextSize];
-        FormatEnergyLabel(text, EnergyIndexToKv(sliderValue(control)));
-        if (CDXUTStatic* label = g_beamDialog.GetStatic(IDC_ENERGY_LABEL))
-            label->SetText(text);
+        EnergyIndexToKv(sliderValue(control));
         break;
-    }
     case IDC_INTENSITY:
         g_intensity = sliderValue(control);
         setLabel(g_beamDialog, IDC_INTENSITY_LABEL, L"Intensity: %d", g_intensity);
@@ -271,9 +268,4 @@ int EnergyIndexToKv(int position)
 void UpdateExposure()
 {
     g_exposure = ExposureFromIntensity(g_intensity);
-}
-
-void FormatEnergyLabel(wchar_t* buffer, int kv)
-{
-    FormatBounded(buffer, kTextSize, L"Beam %d kV", kv);
 }

@@ -18,5 +18,7 @@ int EnergyIndexToKv(int position);
 // g_exposure from g_intensity.
 void UpdateExposure();
 
-// The energy label's text for a beam energy: the kV in a form that fits the 75-pixel label.
-void FormatEnergyLabel(wchar_t* buffer, int kv);
+// The energy label's one fixed text. It fills the 75-pixel label at the dialogs' 14-pixel font
+// (76 pixels), so no kV fits beside it legibly; the slider's position gives the kV (45 at the
+// left, 5 kV a step, 120 at the right).
+constexpr const wchar_t* kEnergyLabel = L"Beam Energy";

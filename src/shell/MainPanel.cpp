@@ -109,9 +109,8 @@ void buildBeamDialog()
     constexpr int kDefaultEnergyPosition = 2;
     g_beamDialog.Init(&g_DialogResourceManager);
     g_beamDialog.SetCallback(OnBeamGUIEvent);
-    wchar_t energy[kTextSize];
-    FormatEnergyLabel(energy, EnergyIndexToKv(kDefaultEnergyPosition));
-    g_beamDialog.AddStatic(IDC_ENERGY_LABEL, energy, 0, 50, 75, 24);
+    EnergyIndexToKv(kDefaultEnergyPosition);
+    g_beamDialog.AddStatic(IDC_ENERGY_LABEL, kEnergyLabel, 0, 50, 75, 24);
     g_beamDialog.AddSlider(IDC_ENERGY, 80, 25, 200, 24, 0, 15, kDefaultEnergyPosition);
     addLabelledSlider(g_beamDialog, IDC_INTENSITY_LABEL, L"Intensity: %d", g_intensity, IDC_INTENSITY, 50, 5,
                       120, g_intensity);

@@ -72,7 +72,8 @@ TEST_F(ShellTest, PanelStartsWithTheDefaults)
         {g_viewDialog, IDC_FOV_LABEL, L"FOV: 25"},         {g_viewDialog, IDC_SID_LABEL, L"SID: 100"},
         {g_viewDialog, IDC_OID_LABEL, L"OID: 0"},          {g_viewDialog, IDC_ROLL_LABEL, L"Roll: 0"},
         {g_viewDialog, IDC_PITCH_LABEL, L"Pitc: 0"},       {g_collimationDialog, IDC_COLL_X_LABEL, L"X: 070"},
-        {g_collimationDialog, IDC_COLL_Y_LABEL, L"Y: 070"}, {g_beamDialog, IDC_INTENSITY_LABEL, L"Intensity: 50"},
+        {g_collimationDialog, IDC_COLL_Y_LABEL, L"Y: 070"}, {g_beamDialog, IDC_ENERGY_LABEL, L"Beam Energy"},
+        {g_beamDialog, IDC_INTENSITY_LABEL, L"Intensity: 50"},
         {g_beamDialog, IDC_PASSES_LABEL, L"Passes: 25"},   {g_exposureDialog, IDC_EXPOSURE_START_LABEL, L"Start: 5"},
         {g_exposureDialog, IDC_EXPOSURE_END_LABEL, L"End: 250"},
     };
@@ -130,6 +131,7 @@ TEST_F(ShellTest, ViewBeamAndExposureHandlersWriteLabelsAndPushIntoTheEngine)
     moveSlider(g_viewDialog, IDC_FOV, 60);
     moveSlider(g_viewDialog, IDC_PITCH, -20);
     moveSlider(g_beamDialog, IDC_INTENSITY, 10);
+    moveSlider(g_beamDialog, IDC_ENERGY, 15);
     moveSlider(g_exposureDialog, IDC_EXPOSURE_START, 200);
     moveSlider(g_exposureDialog, IDC_EXPOSURE_END, 20);
     toggleCheckBox(g_exposureDialog, IDC_EXPOSURE_APPLY);
@@ -137,6 +139,8 @@ TEST_F(ShellTest, ViewBeamAndExposureHandlersWriteLabelsAndPushIntoTheEngine)
     EXPECT_EQ(labelOf(g_viewDialog, IDC_FOV_LABEL), L"FOV: 60");
     EXPECT_EQ(labelOf(g_viewDialog, IDC_PITCH_LABEL), L"Pitc: -20");
     EXPECT_EQ(labelOf(g_beamDialog, IDC_INTENSITY_LABEL), L"Intensity: 10");
+    EXPECT_EQ(labelOf(g_beamDialog, IDC_ENERGY_LABEL), L"Beam Energy") << "its one fixed text at 120 kV too";
+    EXPECT_TRUE(g_energyChanged);
     EXPECT_EQ(labelOf(g_exposureDialog, IDC_EXPOSURE_END_LABEL), L"End: 20");
     EXPECT_EQ(g_pEngine->m_fov, 60);
     EXPECT_EQ(g_pEngine->m_intensity, static_cast<float>(20 * 0.000006)) << "intensity 10";

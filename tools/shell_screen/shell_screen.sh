@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The look-and-click check of kestrelix: starts the real program in a virtual X server, takes a
 # screenshot, then works the panel as a teacher would - a body part chosen from the list, the
-# SID slider dragged, MaxIP ticked and the intensity raised, the save button pressed - with a screenshot after each step.
+# SID slider dragged, MaxIP ticked and the intensity raised, the save button pressed - with a screenshot after each step;
+# the overlay's text must end left of the panel.
 # The program's home (documents, saved pair, error log) is a folder inside the output folder.
 #   shell_screen.sh path/to/kestrelix output-folder
 # Fails when the program reports an error or the pair is not saved; exits 77 (skipped) when xvfb-run, xdotool or import are missing.
 set -euo pipefail
+source "$(dirname "$0")/screen_lib.sh"
 
 if [ "${1:-}" != "--inside" ]; then
   program=${1:?usage: shell_screen.sh path/to/kestrelix output-folder}
@@ -33,6 +35,9 @@ shot() { import -window root -crop 820x620+0+0 "$out/$1.png"; echo "screenshot $
 # places at 800 x 600 plus each control's rectangle.
 settle 4
 shot 01_start
+# The overlay's second line (the device statistics, rows 15 to 29) ends left of the panel.
+overlap=$(yellow_share "$out/01_start.png" 305 15 495 15)
+[ "$overlap" = 0 ] || { echo "the overlay's text runs into the panel (yellow share $overlap)"; exit 1; }
 
 xdotool mousemove 680 32 click 1; settle 0.5            # open the body-part list
 shot 02_part_list
