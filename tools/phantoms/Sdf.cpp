@@ -176,8 +176,11 @@ class OffsetNode : public ShapeNode {
 public:
     OffsetNode(Shape s, float amount)
         : ShapeNode(s.bounds().grown(std::max(amount, 0.0f))), m_s(std::move(s)), m_amount(amount) {}
-    // Growing a lower bound could turn its sign, so an outward offset asks for the estimate.
-    float evaluate(Vec3 p, bool exact) const override { return m_s.distance(p, exact || m_amount > 0) - m_amount; }
+    // A shape answers with a lower bound only beyond Shape::kCullMargin from its box, so growing
+    // it by less than that keeps the sign; a larger outward offset asks for the estimate.
+    float evaluate(Vec3 p, bool exact) const override {
+        return m_s.distance(p, exact || m_amount >= Shape::kCullMargin) - m_amount;
+    }
 
 private:
     Shape m_s;

@@ -44,13 +44,13 @@ float trabecularTexture(Vec3 p) {
     return std::clamp(n * 1.4f, -1.0f, 1.0f);
 }
 
-void Model::addBone(const Shape& shape, float shellThickness, float corticalHu) {
-    add(shape, corticalHu);
-    add(offset(shape, -shellThickness), hu::kCancellous, hu::kCancellousTexture);
+void Model::addBone(const Shape& shape, float shellThickness, const BoneTissue& tissue) {
+    add(shape, tissue.cortical);
+    add(offset(shape, -shellThickness), tissue.cancellous, tissue.texture);
 }
 
-void Model::addLongBone(const Shape& outer, const LongBone& b) {
-    addBone(outer, b.shellThickness);
+void Model::addLongBone(const Shape& outer, const LongBone& b, const BoneTissue& tissue) {
+    addBone(outer, b.shellThickness, tissue);
     // The thick wall is what lies outside a core that follows the marrow canal along the shaft
     // and then widens past the bone's surface, so the wall thins to nothing towards the end.
     constexpr float kFadeLength = 30.0f;
@@ -63,10 +63,10 @@ void Model::addLongBone(const Shape& outer, const LongBone& b) {
     const Shape core = unite({capsule(b.start, fadeStart, canal),
                               taperedCapsule(fadeStart, past, canal, b.metaphysisRadius + 4.0f),
                               halfSpace(past, towardsJoint * -1.0f)});
-    add(subtract(offset(outer, -b.shellThickness), core), hu::kCortical);
+    add(subtract(offset(outer, -b.shellThickness), core), tissue.cortical);
     // The canal narrows into the metaphysis, where trabecular bone takes over.
     add(smoothUnite(capsule(b.start, fadeStart, canal), taperedCapsule(fadeStart, b.end, canal, 0.4f * canal), 4.0f),
-        hu::kMarrow);
+        tissue.marrow);
 }
 
 std::vector<const Layer*> Model::layersNear(const Bounds& region) const {

@@ -16,6 +16,8 @@ constexpr float kMarrow = -30;  // fatty marrow in the shafts of long bones
 constexpr float kBrain = 35;
 constexpr float kSoftTissue = 40;
 constexpr float kMuscle = 50;
+constexpr float kSkin = 30;  // dermis
+constexpr float kTendon = 90;  // tendons, ligaments, menisci
 constexpr float kCartilage = 100;
 constexpr float kCancellous = 500;  // with its trabecular texture, 300 to 700
 constexpr float kCancellousTexture = 200;
@@ -30,6 +32,15 @@ struct Layer {
     Shape shape;
     float hu;
     float texture = 0;
+};
+
+// The CT numbers a bone is made of: its cortex, the cancellous bone inside it with the amplitude
+// of the trabecular texture laid over that, and the fatty marrow of a long bone's canal.
+struct BoneTissue {
+    float cortical = hu::kCortical;
+    float cancellous = hu::kCancellous;
+    float texture = hu::kCancellousTexture;
+    float marrow = hu::kMarrow;
 };
 
 // A long bone's shaft runs from start (the far end) to end (where its metaphysis begins).
@@ -49,9 +60,9 @@ public:
 
     void add(const Shape& shape, float huValue, float texture = 0) { m_layers.push_back({shape, huValue, texture}); }
     // A bone: cortical shell of the given thickness around a cancellous core.
-    void addBone(const Shape& shape, float shellThickness, float corticalHu = hu::kCortical);
+    void addBone(const Shape& shape, float shellThickness, const BoneTissue& tissue = {});
     // A long bone: outer is the whole bone (see LongBone).
-    void addLongBone(const Shape& outer, const LongBone& spec);
+    void addLongBone(const Shape& outer, const LongBone& spec, const BoneTissue& tissue = {});
 
     // The layers that can matter anywhere in a region, topmost first. The others lie farther
     // than Shape::kCullMargin from it: they contain none of its points and no surface of
