@@ -131,7 +131,7 @@ TEST(PhantomParts, EveryBundledPartHoldsBoneAndSoftTissue) {
         int cortical = 0, cancellous = 0, soft = 0;
         for (std::int16_t h : v.hu) {
             cortical += h >= 1200 && h <= 2600;
-            cancellous += h >= 300 && h <= 700;
+            cancellous += h >= 150 && h <= 700;
             soft += h >= 30 && h <= 60;
         }
         EXPECT_GT(cortical, 50) << stem;

@@ -8,11 +8,11 @@ const std::vector<BodyPart>& bodyParts() {
     static const std::vector<BodyPart> parts{
         {"skull", {200, 232, 248, {1.0f, 1.0f, 1.0f}}, buildSkull},
         {"cspine", {208, 208, 256, {0.8f, 0.8f, 0.8f}}, buildCervicalSpine},
-        {"shoulder", {256, 208, 256, {1.0f, 1.0f, 1.0f}}, buildShoulder},
+        {"shoulder", {224, 208, 224, {1.0f, 1.0f, 1.0f}}, buildShoulder},
         {"lspine", {256, 192, 192, {1.25f, 1.25f, 1.25f}}, buildLumbarSpine},
         {"pelvis", {256, 176, 192, {1.25f, 1.25f, 1.25f}}, buildPelvis},
-        {"knee", {200, 176, 256, {0.8f, 0.8f, 0.8f}}, buildKnee},
-        {"wrist", {200, 120, 288, {0.5f, 0.5f, 0.5f}}, buildWrist},
+        {"knee", {160, 140, 208, {1.0f, 1.0f, 1.0f}}, buildKnee},
+        {"wrist", {186, 100, 240, {0.6f, 0.6f, 0.6f}}, buildWrist},
     };
     return parts;
 }

@@ -1,88 +1,141 @@
-// The right shoulder, AP: the humeral head, tubercles and shaft, the glenoid on the scapula's
-// neck, the scapular body with its spine, acromion and coracoid, the clavicle, the upper
-// ribs with their cartilages and the thoracic spine at the field's medial edge (x = +110 is
-// the midline), and the right lung inside the chest wall.
+// The right shoulder, AP, centred on the glenohumeral joint. The humerus: its head, the
+// anatomical and surgical necks, the greater and lesser tuberosities, the proximal shaft. The
+// scapula in its plane, turned 35 degrees from the coronal plane: the glenoid facing the head,
+// the neck, the thin body between its thick lateral border and the medial border, the spine
+// rising to the acromion above the head, the coracoid reaching forward under the clavicle. The
+// lateral two thirds of the clavicle, meeting the acromion at the acromioclavicular joint. The
+// upper ribs with their costal cartilages round the right lung, whose apex rises above the
+// clavicle. Muscle (the deltoid capping the joint), the axilla's fat, subcutaneous fat and skin.
+// The lateral side is -x; the midline lies beyond the field at x = +150.
 #include "Anatomy.h"
 #include "BodyParts.h"
+#include "Limb.h"
+#include "Roughness.h"
 
-#include <cmath>
+#include <array>
 
 namespace phantom {
 
 namespace {
 
-constexpr float kMidline = 110;
-constexpr Vec3 kHumeralHead{-72, 2, -58};
+constexpr float kMidline = 150;
+constexpr Vec3 kHumeralHead{-20, 2, -15};
+constexpr float kHeadRadius = 23.5f;
+constexpr float kJointSpace = 4;  // the head's and the glenoid's cartilage
+// Half a voxel of the shoulder's grid.
+constexpr float kRoughness = 0.5f;
+
+// The scapula's plane runs from the glenoid medially and backwards at this angle to the coronal
+// plane; the glenoid faces the opposite way, forwards and out, across the joint space.
+constexpr float kScapularAngle = 35;
+
+Rotation scapularPlane() { return rotationXYZ(0, 0, kScapularAngle); }
+
+// The plane's axes in the patient's frame: along the body towards the medial border, and behind.
+Vec3 alongScapula() {
+    const Rotation r = scapularPlane();
+    return {r.r0.x, r.r1.x, r.r2.x};
+}
+
+Vec3 behindScapula() {
+    const Rotation r = scapularPlane();
+    return {r.r0.y, r.r1.y, r.r2.y};
+}
+
+// The centre of the glenoid's joint surface.
+Vec3 glenoid() { return kHumeralHead + alongScapula() * (kHeadRadius + kJointSpace); }
+
+// A point of the scapula: u millimetres along its body from the glenoid towards the medial
+// border, v behind its plane, at height z.
+Vec3 scapular(float u, float v, float z) {
+    const Vec3 g = glenoid();
+    return Vec3{g.x, g.y, z} + alongScapula() * u + behindScapula() * v;
+}
 
 void addSoftTissue(Model& m) {
-    const Shape trunk = ellipticColumn({kMidline, 0, 0}, 165, 100, -105, 300);
-    const Shape neck = ellipticColumn({kMidline, 10, 0}, 62, 58, -300, -40);
-    const Shape deltoid = ellipsoid(kHumeralHead + Vec3{-8, 0, 10}, {46, 52, 60});
-    const Shape arm = taperedCapsule(kHumeralHead + Vec3{-6, 0, 20}, {-92, 8, 260}, 46, 40);
-    const Shape body = smoothUnite({trunk, neck, deltoid, arm}, 30);
-    m.add(body, hu::kFat);
-    m.add(offset(body, -10), hu::kMuscle);
-    m.add(ellipsoid({kMidline, -10, 140}, {60, 60, 90}), hu::kSoftTissue);  // mediastinum and heart
+    const Shape trunk = ellipticColumn({kMidline, 0, 0}, 168, 104, -62, 400);
+    const Shape neck = ellipticColumn({kMidline, 12, 0}, 62, 58, -300, -40);
+    const Shape trapezius = ellipsoid({kMidline - 60, 30, -62}, {95, 55, 38});
+    const Shape deltoid = ellipsoid(kHumeralHead + Vec3{-10, 0, 6}, {46, 50, 62});
+    const Shape arm = taperedCapsule(kHumeralHead + Vec3{-10, 2, 30}, {-42, 10, 260}, 46, 40);
+    addEnvelope(m, smoothUnite({trunk, neck, trapezius, deltoid, arm}, 30), 1.5f, 9);
+    m.add(ellipsoid({-2, 8, 62}, {24, 36, 42}), hu::kFat);  // the axilla
 }
 
 void addLung(Model& m) {
-    const Shape lung = smoothUnite(ellipsoid({30, 5, 110}, {62, 70, 165}), ellipsoid({45, 5, -35}, {30, 32, 42}), 25);
+    const Shape lung = smoothUnite(ellipsoid({kMidline - 75, 2, 80}, {68, 80, 160}),
+                                   ellipsoid({kMidline - 60, 10, -62}, {34, 36, 34}), 30);
     m.add(lung, hu::kLung);
 }
 
 void addRibs(Model& m) {
     struct Level {
-        float z, scale, reach, drop;
+        float z, halfWidth, halfDepth, drop;
     };
-    const Level levels[] = {{-78, 0.45f, 0.86f, 40}, {-55, 0.66f, 0.82f, 70}, {-30, 0.80f, 0.80f, 90},
-                            {-6, 0.88f, 0.78f, 100}, {18, 0.93f, 0.77f, 105}, {42, 0.97f, 0.76f, 110},
-                            {66, 1.0f, 0.75f, 115},  {90, 1.0f, 0.74f, 118}, {114, 0.99f, 0.73f, 120}};
+    const std::array<Level, 8> levels{{{-100, 55, 45, 30},
+                                       {-78, 85, 62, 55},
+                                       {-55, 105, 75, 75},
+                                       {-32, 118, 84, 90},
+                                       {-8, 126, 91, 100},
+                                       {16, 130, 95, 105},
+                                       {40, 132, 97, 110},
+                                       {64, 132, 97, 112}}};
     for (const Level& l : levels) {
-        const RibSpec spec{{kMidline, 62, l.z}, 150 * l.scale, 92 * l.scale + 10, l.reach, l.drop, 5.5f, -1};
-        m.addBone(rib(spec), 1.3f);
-        m.add(costalCartilage(spec, 5.0f), hu::kCartilage + 100);
+        const RibSpec spec{{kMidline, 0, l.z}, l.halfWidth, l.halfDepth, 0.74f, l.drop, 4.5f, -1};
+        m.add(costalCartilage(spec, 4.0f), hu::kCartilage + 60);
+        m.addBone(roughened(rib(spec), kRoughness), 1.0f, limb::kLongBone);
     }
-}
-
-void addSpine(Model& m) {
-    for (int i = 0; i < 11; ++i) {
-        const float z = -118 + 25.0f * static_cast<float>(i);
-        const VertebraSpec t{{kMidline, 45, z}, 14 + 0.4f * i, 12 + 0.4f * i, 9.5f, 30, 48, 14};
-        m.addBone(vertebra(t), 1.3f);
-    }
-}
-
-void addHumerus(Model& m) {
-    const Shape head = sphere(kHumeralHead, 24);
-    const Shape greaterTubercle = ellipsoid(kHumeralHead + Vec3{-20, -4, -2}, {12, 13, 15});
-    const Shape lesserTubercle = ellipsoid(kHumeralHead + Vec3{-8, -20, 6}, {8, 7, 9});
-    const Shape neck = taperedCapsule(kHumeralHead + Vec3{-6, 0, 8}, {-82, 4, -5}, 22, 14);
-    const Shape shaft = capsule({-82, 4, -10}, {-90, 6, 260}, 12);
-    m.addLongBone(smoothUnite({head, greaterTubercle, lesserTubercle, neck, shaft}, 6),
-                  {{-90, 6, 260}, {-83, 4, 5}, 12, 13, 1.5f, 4.0f});
 }
 
 void addScapula(Model& m) {
-    const Vec3 glenoid{-41, 4, -58};
-    const Shape glenoidRim = ellipsoid(glenoid, {6, 15, 20});
-    const Shape neck = taperedCapsule(glenoid + Vec3{6, 6, 0}, glenoid + Vec3{24, 16, 6}, 13, 9);
-    const Shape body = ellipsoid({18, 52, 12}, {50, 3.5f, 88}, rotationXYZ(0, 8, 38));
-    const Shape lateralBorder = tube({glenoid + Vec3{10, 10, 14}, {-6, 38, 40}, {30, 64, 98}}, 4.5f, 3);
-    const Shape medialBorder = tube({{58, 82, -68}, {66, 86, 10}, {34, 68, 98}}, 3.5f, 3);
-    const Shape superiorBorder = tube({glenoid + Vec3{16, 12, -16}, {20, 50, -70}, {58, 82, -68}}, 3.0f, 3);
-    const Shape spine = tube({{62, 84, -45}, {20, 72, -60}, {-30, 45, -78}, {-52, 22, -86}}, 5.5f, 3);
-    const Shape acromion = ellipsoid({-62, 8, -90}, {20, 14, 5.5f}, rotationXYZ(0, -12, 20));
-    const Shape coracoid = tube({glenoid + Vec3{8, 0, -18}, {-30, -22, -80}, {-42, -34, -72}}, 5.0f, 3);
-    m.addBone(smoothUnite({glenoidRim, neck, body, lateralBorder, medialBorder, superiorBorder, spine, acromion, coracoid},
-                          5),
-              1.2f);
-    m.add(ellipsoid(glenoid + Vec3{-5, 0, 0}, {2.0f, 13, 18}), hu::kCartilage);
+    const Shape glenoidRim = subtract(ellipsoid(glenoid() + alongScapula() * 5, {6, 13, 18}, scapularPlane()),
+                                      sphere(kHumeralHead, kHeadRadius + kJointSpace));
+    const Shape neck = taperedCapsule(glenoid() + alongScapula() * 8, scapular(24, 0, -10), 12, 8);
+    const Shape body = ellipsoid(scapular(58, 0, 25), {50, 1.8f, 85}, scapularPlane());
+    const Shape lateralBorder = tube({scapular(10, 1, 8), scapular(40, 1, 62), scapular(76, 1, 118)}, 4.5f, 3);
+    const Shape medialBorder = tube({scapular(96, 1, -60), scapular(108, 1, 10), scapular(78, 1, 118)}, 3, 3);
+    const Shape superiorBorder = tube({scapular(14, 0, -38), scapular(50, 0, -52), scapular(96, 1, -60)}, 2.5f, 3);
+    // The spine rises across the back of the scapula and sweeps round the top of the head into
+    // the acromion, a flat blade whose front end meets the clavicle.
+    const Shape spine = tube(
+        {scapular(104, 4, -32), scapular(60, 10, -38), scapular(24, 18, -46), {-10, 34, -53}, {-28, 20, -56}}, 4.5f, 3);
+    const Shape acromion = ellipsoid({-24, 6, -56}, {17, 13, 5.5f}, rotationXYZ(-30, 0, -53));
+    const Shape coracoid = tube({scapular(12, -4, -36), {12, -8, -46}, {4, -24, -46}, {-6, -32, -40}}, 5, 3);
+    m.addBone(roughened(smoothUnite({glenoidRim, neck, body, lateralBorder, medialBorder, superiorBorder, spine,
+                                     acromion, coracoid},
+                                    4),
+                        kRoughness),
+              0.9f, limb::kShortBone);
+}
+
+void addHumerus(Model& m) {
+    const Shape head = sphere(kHumeralHead, kHeadRadius);
+    const Shape greaterTuberosity = ellipsoid(kHumeralHead + Vec3{-20, -2, 2}, {11, 14, 17});
+    const Shape lesserTuberosity = ellipsoid(kHumeralHead + Vec3{-8, -19, 8}, {7, 6, 9});
+    const Shape neck = taperedCapsule(kHumeralHead + Vec3{-8, 2, 10}, {-32, 6, 40}, 20, 13);
+    const Shape shaft = capsule({-32, 6, 30}, {-40, 9, 240}, 11.5f);
+    m.add(sphere(kHumeralHead, kHeadRadius + 1.8f), hu::kCartilage);
+    m.addLongBone(roughened(smoothUnite({head, greaterTuberosity, lesserTuberosity, neck, shaft}, 6), kRoughness),
+                  {{-40, 9, 240}, {-32, 6, 40}, 11.5f, 14, 1.0f, 3.0f}, limb::kLongBone);
 }
 
 void addClavicle(Model& m) {
-    const Shape clavicle = tube({{kMidline - 12, -72, -72}, {60, -78, -80}, {20, -66, -86}, {-20, -40, -90}, {-50, -10, -92}},
-                                7.0f, 4);
-    m.addBone(clavicle, 1.6f);
+    // Bowed forwards medially and backwards laterally, thinning from the sternal end to the
+    // acromial end.
+    struct Point {
+        Vec3 at;
+        float radius;
+    };
+    const std::array<Point, 6> path{{{{kMidline - 10, -74, -50}, 8},
+                                     {{100, -78, -54}, 7.5f},
+                                     {{62, -66, -60}, 6.5f},
+                                     {{32, -44, -62}, 6},
+                                     {{6, -18, -60}, 5.5f},
+                                     {{-9, -8, -58}, 5.5f}}};
+    std::vector<Shape> pieces;
+    for (size_t i = 1; i < path.size(); ++i)
+        pieces.push_back(taperedCapsule(path[i - 1].at, path[i].at, path[i - 1].radius, path[i].radius));
+    m.addBone(roughened(smoothUnite(pieces, 4), kRoughness), 1.8f, limb::kLongBone);
 }
 
 }  // namespace
@@ -92,7 +145,6 @@ Model buildShoulder() {
     addSoftTissue(m);
     addLung(m);
     addRibs(m);
-    addSpine(m);
     addScapula(m);
     addHumerus(m);
     addClavicle(m);

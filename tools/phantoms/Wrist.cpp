@@ -1,10 +1,16 @@
-// The right wrist as a PA view sees it: the back of the hand faces the source (y < 0), the
-// thumb side (radius, scaphoid, trapezium) lies towards -x. From the top: distal radius with
-// its styloid and the ulna's head and styloid, the proximal carpal row (scaphoid, lunate,
-// triquetrum, pisiform), the distal row (trapezium, trapezoid, capitate, hamate with its hook)
-// and the bases of the five metacarpals, in the forearm's and hand's soft tissue.
+// The right wrist, AP, as in the anatomical position: the palm faces the source (y < 0), the
+// thumb side (radius, scaphoid, trapezium) lies towards the patient's right (-x). The distal
+// radius with its articular surface sloping up from the styloid to the ulnar notch and tilted
+// towards the palm, Lister's tubercle behind; the ulnar head and styloid with the triangular
+// fibrocartilage beyond them. The proximal carpal row (scaphoid with its waist, lunate cupping
+// the capitate's head, triquetrum, and the pisiform in front of it), the distal row
+// (trapezium, trapezoid, capitate, hamate with its hook reaching towards the palm), each a
+// joint space from its neighbours, and the bases and proximal shafts of the five metacarpals;
+// tendons, muscle, subcutaneous fat and skin. The radiocarpal joint lies at z = 0.
 #include "Anatomy.h"
 #include "BodyParts.h"
+#include "Limb.h"
+#include "Roughness.h"
 
 #include <array>
 
@@ -12,70 +18,97 @@ namespace phantom {
 
 namespace {
 
-constexpr float kCarpalShell = 0.8f;
+// Half a voxel of the wrist's grid.
+constexpr float kRoughness = 0.3f;
+constexpr float kCarpalShell = 0.7f;
+// The cartilage between neighbouring bones: their joint spaces on the film.
+constexpr float kJointSpace = 1.5f;
+
+// Where two bones meet, the later one is carved to the earlier one's surface, a joint space
+// away, so the joints are congruent: a convex pole in a concave facet.
+Shape carved(const Shape& bone, const std::vector<Shape>& neighbours) {
+    return subtract(bone, offset(unite(neighbours), kJointSpace));
+}
+
+Shape ulnarHead() { return ellipsoid({13, 3, -8}, {8.5f, 8.5f, 7.5f}); }
 
 void addSoftTissue(Model& m) {
-    const Shape forearm = roundedBox({0, 2, -40}, {33, 21, 52}, 19);
-    const Shape hand = roundedBox({0, 2, 46}, {45, 16, 40}, 15);
-    const Shape thenar = ellipsoid({-30, 6, 45}, {14, 13, 24}, rotationXYZ(0, 20, 0));
-    const Shape limb = smoothUnite({forearm, hand, thenar}, 14);
-    m.add(limb, hu::kFat);
-    m.add(offset(limb, -4), hu::kMuscle);
-    m.add(ellipsoid({0, -4, 18}, {30, 10, 22}), hu::kSoftTissue);  // tendons over the carpus
+    const Shape forearm = ellipticColumn({-1, -2, 0}, 32, 19.5f, -200, 20);
+    const Shape hand = ellipticColumn({0, -2, 0}, 43, 15, 30, 200);
+    const Shape thenar = ellipsoid({-28, -9, 60}, {16, 13, 26}, rotationXYZ(0, -20, 0));
+    const Shape hypothenar = ellipsoid({31, -7, 62}, {11, 10, 28});
+    addEnvelope(m, smoothUnite({forearm, hand, thenar, hypothenar}, 12), 1.2f, 3);
+    m.add(ellipsoid({-2, -11, 22}, {14, 4, 32}), hu::kTendon);   // flexor tendons in the carpal tunnel
+    m.add(ellipsoid({-3, 13, 5}, {20, 2.5f, 50}), hu::kTendon);  // extensor tendons
+    m.add(ellipsoid({10, 3, 2}, {8, 7, 2.5f}), hu::kCartilage);  // triangular fibrocartilage
 }
 
-void addForearm(Model& m) {
-    const Shape radiusShaft = capsule({-11, 0, -110}, {-11, 0, -40}, 8.5f);
-    const Shape radiusDistal = smoothUnite({taperedCapsule({-11, 0, -46}, {-10, 0, -14}, 9, 14),
-                                            ellipsoid({-9, 0, -11}, {16, 10, 8}),
-                                            taperedCapsule({-19, 0, -14}, {-24, 0, -3}, 6, 2.5f)},
-                                           5);
-    m.addLongBone(smoothUnite(radiusShaft, radiusDistal, 4), {{-11, 0, -110}, {-11, 0, -46}, 8.5f, 9, 1.0f, 2.5f});
-    const Shape ulnaShaft = capsule({15, 3, -110}, {15, 3, -30}, 6.5f);
-    const Shape ulnaDistal = smoothUnite({ellipsoid({14, 3, -17}, {8, 8, 7}),
-                                          taperedCapsule({18, 4, -16}, {20, 4, -7}, 3, 1.8f)},
-                                         3);
-    m.addLongBone(smoothUnite(ulnaShaft, ulnaDistal, 4), {{15, 3, -110}, {15, 3, -32}, 6.5f, 7, 0.9f, 2.0f});
-    m.add(ellipsoid({8, 2, -5}, {8, 7, 2.5f}), hu::kCartilage);  // triangular fibrocartilage
-}
-
-struct Carpal {
-    Vec3 centre, radii;
-    Rotation rotation;
+// The carpal bones, proximal row first, each carved to the ones before it that it touches.
+struct Carpus {
+    Shape scaphoid, lunate, triquetrum, pisiform, capitate, hamate, trapezoid, trapezium;
 };
 
-void addCarpus(Model& m) {
-    const std::array<Carpal, 9> bones{{
-        {{-15, 1, 8}, {7, 7, 12}, rotationXYZ(0, 35, 0)},          // scaphoid
-        {{-1.5f, 0, 6}, {7, 8, 6.5f}, {}},                        // lunate
-        {{11, 2, 10}, {6.5f, 6, 6.5f}, rotationXYZ(0, -25, 0)},   // triquetrum
-        {{12, 12, 10}, {5, 4.5f, 5}, {}},                         // pisiform, on the palm's side
-        {{-21, 1, 25}, {7.5f, 7, 7}, rotationXYZ(0, 20, 0)},      // trapezium
-        {{-10.5f, 0, 26}, {5, 6.5f, 6.5f}, {}},                   // trapezoid
-        {{1, 0, 23}, {6, 8, 11}, {}},                             // capitate
-        {{12, 1, 22.5f}, {6.5f, 7, 9.5f}, rotationXYZ(0, -12, 0)}, // hamate
-        {{13, 10, 24}, {2.5f, 3.5f, 4}, {}},                      // hook of the hamate
-    }};
-    for (const Carpal& bone : bones) m.addBone(ellipsoid(bone.centre, bone.radii, bone.rotation), kCarpalShell);
+Carpus carpus() {
+    const Shape scaphoid =
+        smoothUnite(ellipsoid({-15, 1, 12}, {7.5f, 8, 7}), ellipsoid({-21, -4, 22}, {7.5f, 7.5f, 7}), 4);
+    const Shape capitate = smoothUnite(sphere({-1, 1, 20}, 7), ellipsoid({-1, 1, 30.5f}, {8, 9, 10}), 4);
+    const Shape lunate = carved(ellipsoid({1, 1, 9.5f}, {8.5f, 9.5f, 8}), {scaphoid, capitate});
+    const Shape triquetrum = carved(ellipsoid({15, 3, 13.5f}, {7, 7, 7}, rotationXYZ(0, -25, 0)), {lunate});
+    const Shape pisiform = carved(ellipsoid({16, -8.5f, 16}, {5, 4.5f, 5.5f}), {triquetrum});
+    const Shape hamateBody = ellipsoid({13.5f, 1, 29.5f}, {7.5f, 8.5f, 10}, rotationXYZ(0, -15, 0));
+    const Shape hamate =
+        carved(smoothUnite(hamateBody, capsule({14, -6, 31}, {15, -13, 32}, 3), 2), {capitate, triquetrum});
+    const Shape trapezoid = carved(ellipsoid({-12.5f, 0, 34}, {6, 7, 6.5f}), {capitate, scaphoid});
+    const Shape trapezium =
+        carved(ellipsoid({-22.5f, -3, 35.5f}, {8, 7.5f, 7}, rotationXYZ(0, 30, 0)), {trapezoid, scaphoid});
+    return {scaphoid, lunate, triquetrum, pisiform, capitate, hamate, trapezoid, trapezium};
 }
 
-void addMetacarpals(Model& m) {
+void addRadius(Model& m, const Carpus& c) {
+    const Shape shaft = capsule({-12, 2, -150}, {-12, 1.5f, -45}, 9);
+    const Shape metaphysis = taperedCapsule({-12, 1.5f, -50}, {-11, 1, -14}, 9.5f, 15);
+    const Shape distal = ellipsoid({-11, 1, -6}, {17, 11, 14});
+    const Shape listerTubercle = ellipsoid({-12, 11, -14}, {3, 2.5f, 8});
+    // The articular surface: 22 degrees of radial inclination, 11 of palmar tilt.
+    const Shape articular = halfSpace({-3, 0, 1}, {0.37f, -0.19f, 0.91f});
+    const Shape bone = intersect(smoothUnite({shaft, metaphysis, distal, listerTubercle}, 5), articular);
+    m.addLongBone(roughened(carved(bone, {c.scaphoid, c.lunate, ulnarHead()}), kRoughness),
+                  {{-12, 2, -150}, {-12, 1.5f, -32}, 9, 12, 0.9f, 2.6f}, limb::kLongBone);
+}
+
+void addUlna(Model& m) {
+    const Shape shaft = capsule({15, 4, -150}, {14, 4, -12}, 6.5f);
+    const Shape styloid = taperedCapsule({17, 7, -8}, {18, 8, 4}, 3.2f, 1.6f);
+    m.addLongBone(roughened(smoothUnite({shaft, ulnarHead(), styloid}, 3), kRoughness),
+                  {{15, 4, -150}, {14, 4, -28}, 6.5f, 8, 0.8f, 1.8f}, limb::kLongBone);
+}
+
+void addCarpus(Model& m, const Carpus& c) {
+    for (const Shape& bone :
+         {c.scaphoid, c.lunate, c.triquetrum, c.pisiform, c.capitate, c.hamate, c.trapezoid, c.trapezium})
+        m.addBone(roughened(bone, kRoughness), kCarpalShell, limb::kShortBone);
+}
+
+// The bases of the metacarpals sit in the distal row's facets; their shafts run on out of the
+// field towards the heads.
+void addMetacarpals(Model& m, const Carpus& c) {
     struct Ray {
-        Vec3 base, towardHead;
+        Vec3 base, baseRadii, head;
         float radius;
     };
     const std::array<Ray, 5> rays{{
-        {{-24, -1, 33}, {-36, -6, 75}, 5.0f},  // thumb
-        {{-11, 0, 34}, {-14, -2, 90}, 4.5f},
-        {{0, 0, 35}, {0, -2, 90}, 4.5f},
-        {{10, 0, 35}, {12, -2, 90}, 4.0f},
-        {{19, 1, 34}, {24, -1, 90}, 4.0f},
+        {{-28, -8, 46}, {7, 7, 6}, {-42, -20, 85}, 5.0f},  // thumb
+        {{-13, 0, 45}, {7, 7, 5.5f}, {-16, -3, 110}, 4.5f},
+        {{-1, 0, 44.5f}, {7.5f, 7, 5.5f}, {0, -3, 110}, 4.5f},
+        {{10.5f, 0, 44}, {6, 6.5f, 5}, {13, -3, 105}, 4.0f},
+        {{19, 1, 43.5f}, {6, 6, 5}, {25, -2, 100}, 4.0f},
     }};
+    const std::vector<Shape> distalRow{c.trapezium, c.trapezoid, c.capitate, c.hamate};
     for (const Ray& r : rays) {
-        const Shape base = ellipsoid(r.base + Vec3{0, 0, 3}, {r.radius + 1.0f, r.radius + 1.0f, 4});
-        const Shape shaft = capsule(r.base + Vec3{0, 0, 4}, r.towardHead, r.radius - 1.0f);
-        m.addLongBone(smoothUnite(base, shaft, 3), {r.towardHead, r.base + Vec3{0, 0, 10}, r.radius - 1.0f,
-                                                    r.radius, 0.8f, 1.4f});
+        const Shape bone =
+            carved(smoothUnite(ellipsoid(r.base, r.baseRadii), capsule(r.base, r.head, r.radius), 3), distalRow);
+        m.addLongBone(roughened(bone, kRoughness),
+                      {r.head, r.base + Vec3{0, 0, 8}, r.radius, r.radius + 1.5f, 0.7f, 1.3f}, limb::kLongBone);
     }
 }
 
@@ -84,9 +117,11 @@ void addMetacarpals(Model& m) {
 Model buildWrist() {
     Model m;
     addSoftTissue(m);
-    addForearm(m);
-    addCarpus(m);
-    addMetacarpals(m);
+    const Carpus bones = carpus();
+    addRadius(m, bones);
+    addUlna(m);
+    addCarpus(m, bones);
+    addMetacarpals(m, bones);
     return m;
 }
 
