@@ -99,7 +99,7 @@ struct ID3DXEffect : IUnknown {
 };
 
 // Loads an effect container. A missing file gives D3DERR_NOTAVAILABLE; a truncated or foreign
-// file D3DXERR_INVALIDDATA. Every pass is compiled and linked here; a technique with a pass that
+// file D3DXERR_INVALIDDATA; memory that cannot be had E_OUTOFMEMORY. Every pass is compiled and linked here; a technique with a pass that
 // fails is skipped by FindNextValidTechnique, which fails when no technique is left. When
 // compilationErrors is given, it receives the GLSL logs of the passes that failed (nullptr when
 // there are none).

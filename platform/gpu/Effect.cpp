@@ -49,18 +49,16 @@ bool textureFits(ParameterType type, IDirect3DBaseTexture9* texture) {
 
 // ---- Creation --------------------------------------------------------------------------------
 
+// Held by a reference until it is handed out, so an allocation that fails on the way (and
+// throws) releases it.
 HRESULT Effect::create(GlDevice* device, EffectContainer container, ID3DXEffect** out, std::string* log) {
-    Effect* effect = new Effect(device, std::move(container));
-    if (HRESULT result = effect->createSamplers(); FAILED(result)) {
-        effect->Release();
-        return result;
-    }
+    const RefPtr<Effect> effect = RefPtr<Effect>::adopt(new Effect(device, std::move(container)));
+    if (HRESULT result = effect->createSamplers(); FAILED(result)) return result;
     for (Technique& technique : effect->m_techniques) {
         technique.valid = true;
         for (Pass& pass : technique.passes) technique.valid = effect->linkPass(pass, false, log) && technique.valid;
     }
-    *out = effect;
-    return S_OK;
+    return giveReference(effect.get(), out);
 }
 
 Effect::Effect(GlDevice* device, EffectContainer container)

@@ -56,8 +56,11 @@ public:
         return true;
     }
     bool glsl(GlslText* value) { return text(&value->text) && u32(&value->firstLine); }
-    // A list count, which cannot exceed the bytes left as every entry takes at least one.
-    bool count(std::uint32_t* value) { return u32(value) && (*value <= m_bytes.size() - m_at || fail()); }
+    // A list count, which cannot exceed the entries that the bytes left could hold, each at
+    // least smallestEntry bytes long: memory for the list is never more than the file can fill.
+    bool count(std::uint32_t* value, size_t smallestEntry) {
+        return u32(value) && (*value <= (m_bytes.size() - m_at) / smallestEntry || fail());
+    }
     bool atEnd() const { return m_at == m_bytes.size(); }
     bool truncated() const { return m_truncated; }
 
@@ -71,10 +74,19 @@ private:
     bool m_truncated = false;
 };
 
+// The fewest bytes an entry of each list takes, with every string empty: a string is its u32
+// length, a GLSL text a string and its u32 first line.
+constexpr size_t kStringBytes = 4;
+constexpr size_t kSmallestParameter = kStringBytes + 1;     // name, type
+constexpr size_t kSmallestSampler = kStringBytes + 2;       // name, filter, address
+constexpr size_t kSmallestStage = 1 + kStringBytes + kStringBytes + 4;  // kind, name, GLSL
+constexpr size_t kSmallestTechnique = kStringBytes + 4;     // name, pass count
+constexpr size_t kPassBytes = 8;                            // vertex and fragment stage
+
 template <class Entry, class ReadEntry>
-bool readList(Reader& reader, std::vector<Entry>* list, ReadEntry readEntry) {
+bool readList(Reader& reader, size_t smallestEntry, std::vector<Entry>* list, ReadEntry readEntry) {
     std::uint32_t count = 0;
-    if (!reader.count(&count)) return false;
+    if (!reader.count(&count, smallestEntry)) return false;
     list->resize(count);
     for (Entry& entry : *list) {
         if (!readEntry(entry)) return false;
@@ -106,12 +118,14 @@ bool readBody(Reader& reader, EffectContainer* effect) {
     };
     auto technique = [&](EffectTechnique& entry) {
         if (!reader.text(&entry.name)) return false;
-        return readList(reader, &entry.passes, [&](EffectPass& pass) {
+        return readList(reader, kPassBytes, &entry.passes, [&](EffectPass& pass) {
             return reader.u32(&pass.vertexStage) && reader.u32(&pass.fragmentStage);
         });
     };
-    return readList(reader, &effect->parameters, parameter) && readList(reader, &effect->samplers, sampler) &&
-           readList(reader, &effect->stages, stage) && readList(reader, &effect->techniques, technique);
+    return readList(reader, kSmallestParameter, &effect->parameters, parameter) &&
+           readList(reader, kSmallestSampler, &effect->samplers, sampler) &&
+           readList(reader, kSmallestStage, &effect->stages, stage) &&
+           readList(reader, kSmallestTechnique, &effect->techniques, technique);
 }
 
 template <class Entry>
@@ -134,8 +148,16 @@ bool stageIs(const EffectContainer& effect, std::uint32_t index, StageKind kind)
     return index < effect.stages.size() && effect.stages[index].kind == kind;
 }
 
+// GLSL goes to the driver as text; a NUL inside would end it there for one reader of it and not
+// for another, so no such text reaches a driver.
+bool holdsNul(const GlslText& glsl) { return glsl.text.find('\0') != std::string::npos; }
+
 // Why the container contradicts itself, or empty when it does not.
 std::string inconsistency(const EffectContainer& effect) {
+    if (holdsNul(effect.shared.parameters) || holdsNul(effect.shared.common)) return "the shared GLSL holds a NUL byte";
+    for (const EffectStage& stage : effect.stages) {
+        if (holdsNul(stage.glsl)) return "stage '" + stage.name + "' holds a NUL byte";
+    }
     if (!namesUnique(effect.parameters)) return "a parameter name is empty or given twice";
     if (!namesUnique(effect.samplers)) return "a sampler is given twice";
     if (!namesUnique(effect.stages)) return "a stage name is empty or given twice";

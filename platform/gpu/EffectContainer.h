@@ -65,7 +65,8 @@ std::string serializeEffect(const EffectContainer& effect);
 
 // D3DXERR_INVALIDDATA, with the reason in *error, for bytes that are not a complete container of
 // this version or that contradict themselves (a pass naming a missing stage or one of the wrong
-// kind, a sampler of a parameter that is not a texture, a name given twice).
+// kind, a sampler of a parameter that is not a texture, a name given twice, GLSL holding a NUL).
+// No list count can make it allocate more than a few times the bytes given.
 HRESULT parseEffect(std::string_view bytes, EffectContainer* effect, std::string* error);
 
 // The parameter type of a GLSL uniform type name (float, vec2, vec3, vec4, mat4, sampler2D,

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <new>
 #include <system_error>
 
 namespace kxgpu {
@@ -36,8 +36,20 @@ HRESULT readWholeFile(const std::string& path, std::string* bytes) {
     if (size > kLargestEffectFile) return D3DXERR_INVALIDDATA;
     std::ifstream file(path, std::ios::binary);
     if (!file) return D3DERR_NOTAVAILABLE;
-    bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return file.bad() ? E_FAIL : S_OK;
+    // One buffer of the file's size: the file is never held twice while it is read.
+    bytes->resize(static_cast<size_t>(size));
+    file.read(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+    if (file.bad()) return E_FAIL;
+    bytes->resize(static_cast<size_t>(file.gcount()));
+    return S_OK;
+}
+
+HRESULT loadEffect(GlDevice* device, const std::string& path, ID3DXEffect** effect, std::string* log) {
+    std::string bytes;
+    if (HRESULT result = readWholeFile(path, &bytes); FAILED(result)) return result;
+    EffectContainer container;
+    if (HRESULT result = parseEffect(bytes, &container, log); FAILED(result)) return result;
+    return Effect::create(device, std::move(container), effect, log);
 }
 
 }  // namespace
@@ -52,12 +64,17 @@ HRESULT D3DXCreateEffectFromFileW(IDirect3DDevice9* device, LPCWSTR srcFile, con
     if (!ours || !srcFile || !effect || defines || include || pool) return D3DERR_INVALIDCALL;
     if (HRESULT fault = kxgpu::checkFault(kxgpu::FaultKind::EffectLoad); FAILED(fault)) return fault;
 
-    std::string bytes;
-    if (HRESULT result = kxgpu::readWholeFile(ToUtf8(srcFile), &bytes); FAILED(result)) return result;
-    kxgpu::EffectContainer container;
+    // Memory that cannot be had is the caller's failure to report, as Direct3D reports it: a
+    // result code, never an exception through the program.
+    *effect = nullptr;
     std::string log;
-    HRESULT result = kxgpu::parseEffect(bytes, &container, &log);
-    if (SUCCEEDED(result)) result = kxgpu::Effect::create(ours, std::move(container), effect, &log);
-    if (compilationErrors && !log.empty()) *compilationErrors = new kxgpu::TextBuffer(std::move(log));
-    return result;
+    try {
+        const HRESULT result = kxgpu::loadEffect(ours, ToUtf8(srcFile), effect, &log);
+        if (compilationErrors && !log.empty()) *compilationErrors = new kxgpu::TextBuffer(std::move(log));
+        return result;
+    } catch (const std::bad_alloc&) {
+        if (*effect) (*effect)->Release();
+        *effect = nullptr;
+        return E_OUTOFMEMORY;
+    }
 }

@@ -1,6 +1,7 @@
 // Stage wrapping, compiling and linking (see ShaderBuild.h).
 #include "gpu/ShaderBuild.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace kxgpu {
@@ -69,10 +70,17 @@ std::string composeStage(StageKind kind, const SharedGlsl& shared, const GlslTex
     return source;
 }
 
+// The driver gets the text with its length, and never one holding a NUL: drivers end the text
+// there in some places and not in others.
 bool compileStage(StageKind kind, const std::string& source, GLuint* shader, std::string* log) {
+    if (source.find('\0') != std::string::npos || source.size() > static_cast<size_t>(INT32_MAX)) {
+        if (log) *log += "the stage's source is no text a driver can take (a NUL byte, or too long)\n";
+        return false;
+    }
     const GLuint id = glCreateShader(kind == StageKind::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    const char* text = source.c_str();
-    glShaderSource(id, 1, &text, nullptr);
+    const char* text = source.data();
+    const GLint length = static_cast<GLint>(source.size());
+    glShaderSource(id, 1, &text, &length);
     glCompileShader(id);
     GLint compiled = GL_FALSE;
     glGetShaderiv(id, GL_COMPILE_STATUS, &compiled);

@@ -35,7 +35,8 @@ enum class StageKind { Vertex, Fragment };
 // The complete source the driver sees for one stage.
 std::string composeStage(StageKind kind, const SharedGlsl& shared, const GlslText& body, bool alphaTest);
 
-// Compiles one stage on the current context; false with the driver's log on failure.
+// Compiles one stage on the current context; false with the driver's log on failure. A source
+// holding a NUL byte never reaches the driver.
 bool compileStage(StageKind kind, const std::string& source, GLuint* shader, std::string* log);
 
 // Links two compiled stages (which stay the caller's). False with the log on failure.

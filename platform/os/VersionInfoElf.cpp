@@ -131,7 +131,7 @@ std::optional<std::vector<BYTE>> readElfSection(const std::string& path,
             return std::nullopt;
         if (!hasName(file, *names, *section, sectionName))
             continue;
-        if (section->type == kSectionTypeNoBits || section->size > maxSize)
+        if (section->type == kSectionTypeNoBits || section->size == 0 || section->size > maxSize)
             return std::nullopt;
         std::vector<BYTE> bytes(section->size);
         if (!file.readAt(section->offset, section->size, bytes.data()))

@@ -16,8 +16,8 @@ namespace versioninfo {
 
 // The bytes of the first section called sectionName. Empty when the file cannot be read,
 // any header or table the search needs is malformed or lies outside the file, the section is
-// missing or has no file content, or it is larger than maxSize. Nothing past the file's end is
-// read.
+// missing, has no file content (a section of zero bytes included), or it is larger than
+// maxSize. Nothing past the file's end is read.
 std::optional<std::vector<BYTE>> readElfSection(const std::string& path,
                                                 std::string_view sectionName,
                                                 std::size_t maxSize);

@@ -155,6 +155,8 @@ TEST(VersionCalls, MalformedOrForeignFilesGiveNoVersionInformation)
          [](ElfFile& f) { putU64(f.bytes, f.sectionHeader(*f.sectionIndex) + kSectionOffsetField, ~std::uint64_t{0}); }},
         {"section without file content",
          [](ElfFile& f) { putU32(f.bytes, f.sectionHeader(*f.sectionIndex) + kSectionTypeField, 8); }},
+        {"an empty version section",
+         [](ElfFile& f) { f = makeElf(std::make_pair(std::string(kVersionSectionName), std::string())); }},
         {"section larger than any version block",
          [](ElfFile& f) {
              const std::size_t size = 0x20000;

@@ -1,10 +1,13 @@
-// Effects: loading the container (and refusing what is not one), technique selection, parameters
-// by name and when they take effect, and the states that Begin saves and End restores.
+// Effects: loading the container (and refusing what is not one, or what would take more memory
+// than its bytes can fill), technique selection, parameters by name and when they take effect,
+// and the states that Begin saves and End restores.
 #include "GpuFixture.h"
 
+#include "EffectFiles.h"
 #include "TestSupport.h"
 #include "gpu/EffectContainer.h"
 
+#include <cstdlib>
 #include <functional>
 
 #include <fstream>
@@ -150,6 +153,56 @@ TEST_F(Effects, MissingTruncatedAndForeignFilesFailCleanly) {
     EXPECT_EQ(effect.get(), nullptr);
 }
 
+// 0x03FFFFCC stages would take over 5 GB as entries; the bytes after the count hold at most
+// 5.2 million of them. The file is refused where only a fraction of that memory can be had.
+TEST_F(Effects, AStageCountThatAsksForGigabytesIsRefused) {
+    const std::filesystem::path path = m_folder / "stage-count.fxo";
+    kxtest::writeFileBytes(path, kxtest::effectWithStageCount(kxtest::kJustUnderTheEffectFileCap, 0x03FFFFCC));
+    auto refused = [&] {
+        Held<ID3DXEffect> effect;
+        return load(path, &effect) == D3DXERR_INVALIDDATA && effect.get() == nullptr;
+    };
+    if (kxtest::kAddressSanitizer) {
+        EXPECT_TRUE(refused());
+        return;
+    }
+    EXPECT_EXIT(std::_Exit(kxtest::limitAddressSpace(size_t{1} << 30) && refused() ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// Five million stages fit in the file's bytes but take about 400 MB as entries: where that
+// cannot be had, the load fails with E_OUTOFMEMORY for the caller to report.
+TEST_F(Effects, MemoryThatCannotBeHadIsOutOfMemory) {
+    if (kxtest::kAddressSanitizer) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    const std::filesystem::path path = m_folder / "many-stages.fxo";
+    kxtest::writeFileBytes(path, kxtest::effectWithStageCount(kxtest::kJustUnderTheEffectFileCap, 5'000'000));
+    EXPECT_EXIT(
+        {
+            Held<ID3DXEffect> effect;
+            const bool limited = kxtest::limitAddressSpace(size_t{256} << 20);
+            std::_Exit(limited && load(path, &effect) == E_OUTOFMEMORY && effect.get() == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Shader text holding a NUL is refused by the container and, from any other source, by the
+// stage compiler, so it never reaches the driver.
+TEST_F(Effects, GlslHoldingANulNeverReachesTheDriver) {
+    const std::string bytes = kxtest::readFileBytes(writeEffect(kTestEffectSource));
+    kxgpu::EffectContainer container;
+    ASSERT_EQ(kxgpu::parseEffect(bytes, &container, nullptr), S_OK);
+    container.stages[0].glsl.text.insert(container.stages[0].glsl.text.size() / 2, 1, '\0');
+    writeBytes(m_folder / "nul.fxo", kxgpu::serializeEffect(container));
+    Held<ID3DXEffect> effect;
+    EXPECT_EQ(load(m_folder / "nul.fxo", &effect), D3DXERR_INVALIDDATA);
+
+    GLuint shader = 0;
+    std::string log;
+    EXPECT_FALSE(kxgpu::compileStage(kxgpu::StageKind::Fragment, std::string("void main() {}\0 }", 18), &shader, &log));
+    EXPECT_EQ(shader, 0u);
+    EXPECT_NE(log.find("NUL"), std::string::npos) << log;
+}
+
 // Every cut of a valid container is refused; so are a later version and stray bytes at the end.
 TEST(EffectContainer, RefusesEveryTruncationAndOtherVersions) {
     kxgpu::EffectContainer container;
@@ -193,6 +246,25 @@ TEST(EffectContainer, RefusesContainersThatContradictThemselves) {
         kxgpu::EffectContainer parsed;
         EXPECT_EQ(kxgpu::parseEffect(kxgpu::serializeEffect(broken[i]), &parsed, nullptr), D3DXERR_INVALIDDATA) << i;
     }
+}
+
+TEST(EffectContainer, RefusesGlslHoldingANul) {
+    kxgpu::EffectContainer base;
+    base.stages = {{kxgpu::StageKind::Vertex, "vs", {"void main() {}"}}, {kxgpu::StageKind::Fragment, "fs", {}}};
+    base.techniques = {{"t", {{0, 1}}}};
+    const std::string nul("x\0y", 3);
+    std::vector<kxgpu::EffectContainer> broken(3, base);
+    broken[0].shared.parameters.text = nul;
+    broken[1].shared.common.text = nul;
+    broken[2].stages[0].glsl.text += nul;
+    for (size_t i = 0; i < broken.size(); ++i) {
+        kxgpu::EffectContainer parsed;
+        std::string error;
+        EXPECT_EQ(kxgpu::parseEffect(kxgpu::serializeEffect(broken[i]), &parsed, &error), D3DXERR_INVALIDDATA) << i;
+        EXPECT_NE(error.find("NUL"), std::string::npos) << error;
+    }
+    kxgpu::EffectContainer parsed;
+    EXPECT_EQ(kxgpu::parseEffect(kxgpu::serializeEffect(base), &parsed, nullptr), S_OK);
 }
 
 }  // namespace

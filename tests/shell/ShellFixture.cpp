@@ -121,23 +121,23 @@ fs::path ShellTest::userFolder()
 }
 
 int RunProgram(const fs::path& folder, const fs::path& home, bool copyProgram, std::string* standardError,
-               ProgramDisplay display)
+               ProgramDisplay display, const std::string& limit)
 {
     const fs::path bin = executableFolder();
     fs::path program = bin / "kestrelix";
     if (copyProgram) {
         fs::copy_file(program, folder / "kestrelix", fs::copy_options::overwrite_existing);
-        fs::copy_file(bin / "ray_04.fxo", folder / "ray_04.fxo", fs::copy_options::overwrite_existing);
+        fs::copy_file(bin / "ray_04.fxo", folder / "ray_04.fxo", fs::copy_options::skip_existing);
         program = folder / "kestrelix";
     }
     const fs::path errors = home / "stderr.txt";
     const std::string displayVariables = display == ProgramDisplay::Offscreen
                                              ? "SDL_VIDEODRIVER=offscreen"
                                              : "-u SDL_VIDEODRIVER -u WAYLAND_DISPLAY";
-    const std::string command = "cd '" + folder.string() + "' && env " + displayVariables + " HOME='" +
-                                home.string() + "' XDG_CONFIG_HOME='" + (home / "config").string() +
-                                "' timeout 60 '" + program.string() + "' -quitafterframe:3 -nostats 2>'" +
-                                errors.string() + "'";
+    const std::string command = "cd '" + folder.string() + "' && " + (limit.empty() ? "" : limit + " && ") +
+                                "env " + displayVariables + " HOME='" + home.string() + "' XDG_CONFIG_HOME='" +
+                                (home / "config").string() + "' timeout 60 '" + program.string() +
+                                "' -quitafterframe:3 -nostats 2>'" + errors.string() + "'";
     const int status = std::system(command.c_str());
     *standardError = kxtest::readFileBytes(errors);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -41,7 +41,10 @@ public:
 // the test's environment, with no driver asked for and no Wayland display.
 enum class ProgramDisplay { Offscreen, X11 };
 
-// Runs the kestrelix beside the test executable in folder (a copy there when copyProgram),
-// with HOME set, for at most 60 seconds; returns its exit code and fills its standard error.
+// Runs the kestrelix beside the test executable in folder (a copy there when copyProgram, with
+// the built effect file unless folder holds one already), with HOME set, for at most 60
+// seconds, after `limit` (a shell command such as "ulimit -v 4194304", or nothing); returns its
+// exit code and fills its standard error.
 int RunProgram(const std::filesystem::path& folder, const std::filesystem::path& home, bool copyProgram,
-               std::string* standardError, ProgramDisplay display = ProgramDisplay::Offscreen);
+               std::string* standardError, ProgramDisplay display = ProgramDisplay::Offscreen,
+               const std::string& limit = {});

@@ -1,6 +1,8 @@
 // The program itself, run as a separate process headless: a normal run on the bundled body
-// parts, a run with no data folder, which ends through the warning and the log with the code
-// of a failed run, and a run with no display, which ends at once.
+// parts, runs that end through the warning and the log with the code of a failed run (no data
+// folder; an effect file that asks for gigabytes on a machine of 4 GiB address space), and a run
+// with no display, which ends at once.
+#include "EffectFiles.h"
 #include "ShellFixture.h"
 
 #include "shell/MainStartup.h"
@@ -48,4 +50,22 @@ TEST(ShellProgram, WithoutADisplayEndsAtOnceWithOne)
     EXPECT_EQ(RunProgram(fs::current_path(), home.path(), false, &errors, ProgramDisplay::X11), 1);
     EXPECT_NE(errors.find("Kestrelix: the window cannot be created: no display can be opened\n"), std::string::npos)
         << errors;
+}
+
+TEST(ShellProgram, AnEffectFileAskingForGigabytesEndsInTheReport)
+{
+    kxtest::TempDir folder;
+    kxtest::TempDir home;
+    kxtest::writeFileBytes(folder / "ray_04.fxo",
+                           kxtest::effectWithStageCount(kxtest::kJustUnderTheEffectFileCap, 0x03FFFFCC));
+    const std::string limit = kxtest::kAddressSanitizer ? "" : "ulimit -v 4194304";
+    std::string errors;
+    EXPECT_EQ(RunProgram(folder.path(), home.path(), true, &errors, ProgramDisplay::Offscreen, limit),
+              kExitErrorReported);
+    EXPECT_NE(errors.find("Ombrelune - Kestrelix: Failed to D3DXCreateEffectFromFile! <ray_04.fxo>"),
+              std::string::npos)
+        << errors;
+    const std::string log = kxtest::readFileBytes(home.path() / "Documents" / "Quillbrook" / "Kestrelix" / "error.txt");
+    EXPECT_NE(log.find(" 0023 10230"), std::string::npos) << log;
+    EXPECT_NE(log.find(" 0032 ray_04.fxo"), std::string::npos) << log;
 }

@@ -1,9 +1,11 @@
+// The shared test fixtures (see TestSupport.h).
 #include "TestSupport.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace kxtest {
@@ -42,6 +44,20 @@ ScopedEnv::~ScopedEnv()
         setenv(m_name.c_str(), m_old->c_str(), 1);
     else
         unsetenv(m_name.c_str());
+}
+
+bool limitAddressSpace(std::size_t spareBytes)
+{
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    std::size_t mappedKib = 0;
+    while (status >> field && field != "VmSize:")
+        status.ignore(1 << 10, '\n');
+    if (!(status >> mappedKib))
+        return false;
+    const rlim_t limit = static_cast<rlim_t>(mappedKib) * 1024 + spareBytes;
+    const rlimit bounds{limit, limit};
+    return setrlimit(RLIMIT_AS, &bounds) == 0;
 }
 
 std::string readFileBytes(const std::filesystem::path& path)
