@@ -2,7 +2,8 @@
 // file volume (as read, 2 bytes a voxel) and the GPU volume (1 byte a voxel); whatever else the
 // load needs on the way (read and staging buffers) shows in the process's peak resident size.
 // Each repetition resets the peak, loads a new record, and reports the rise of the peak over
-// the resident size before the load, as a ratio to those two volumes (the target is 1.5 at most).
+// the resident size before the load as a ratio to those two volumes (the target is 1.5 at most),
+// and what the loaded part goes on holding (held_ratio) the same way.
 #include "BenchPart.h"
 
 #include "engine/cDRR_VDS.h"
@@ -56,6 +57,7 @@ void BM_LoadPeakMemory(benchmark::State& state)
     const double voxels = double(kSide) * kSide * kSide;
     const double volumes = voxels * 2 + voxels * 1;
     double rise = 0;
+    double held = 0;
     for (auto _ : state) {
         if (!resetPeak()) {
             state.SkipWithError("the peak resident size cannot be reset");
@@ -66,10 +68,12 @@ void BM_LoadPeakMemory(benchmark::State& state)
         vds->load(part().stem());
         kxbench::finishDeviceWork(part().device());
         rise = statusBytes("VmHWM") - before;
+        held = statusBytes("VmRSS") - before;
     }
     state.counters["peak_MiB"] = rise / kMiB;
     state.counters["volumes_MiB"] = volumes / kMiB;
     state.counters["ratio"] = rise / volumes;
+    state.counters["held_ratio"] = held / volumes;
 }
 BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 

@@ -44,7 +44,8 @@ void marchCeiling(benchmark::State& state, UINT passes) {
 void BM_MarchOnePass(benchmark::State& state) { marchCeiling(state, 1); }
 void BM_March25Passes(benchmark::State& state) { marchCeiling(state, 25); }
 
-// Lock, write and unlock of a managed 256^3 L16 volume: the body part's way to the GPU.
+// Lock, write and unlock of a managed 256^3 L16 volume: the body part's way to the GPU (the lock
+// reads the volume back first, as the texture alone holds it between locks).
 void BM_UploadL16Volume(benchmark::State& state) {
     IDirect3DVolumeTexture9* volume = nullptr;
     if (!sharedDevice() || FAILED(D3DXCreateVolumeTexture(sharedDevice(), 256, 256, 256, 1, 0, D3DFMT_L16,

@@ -35,7 +35,8 @@ HRESULT D3DXCreateVolumeTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR src
                                            D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR,
                                            D3DXIMAGE_INFO* srcInfo, PALETTEENTRY*,
                                            IDirect3DVolumeTexture9** volumeTexture) {
-    if (!device || !srcFile || !volumeTexture || !oneLevel(mipLevels)) return D3DERR_INVALIDCALL;
+    kxgpu::GlDevice* ours = device ? kxgpu::GlDevice::from(device) : nullptr;
+    if (!ours || !srcFile || !volumeTexture || !oneLevel(mipLevels)) return D3DERR_INVALIDCALL;
     // No resampling or conversion: the voxels go in as the file holds them.
     const bool noFilter = (filter == D3DX_FILTER_NONE || filter == D3DX_DEFAULT) &&
                           (mipFilter == D3DX_FILTER_NONE || mipFilter == D3DX_DEFAULT);
@@ -47,17 +48,14 @@ HRESULT D3DXCreateVolumeTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR src
         return D3DERR_INVALIDCALL;
     if (format != D3DFMT_FROM_FILE && format != D3DFMT_UNKNOWN && format != volume.format) return D3DERR_INVALIDCALL;
 
+    // The volume takes the voxels as read (tightly packed, as the layer's volumes hold them), so
+    // a body part is never held twice while it loads.
+    if (HRESULT fault = kxgpu::checkFault(kxgpu::FaultKind::VolumeCreation); FAILED(fault)) return fault;
     IDirect3DVolumeTexture9* created = nullptr;
-    if (HRESULT result = device->CreateVolumeTexture(volume.width, volume.height, volume.depth, 1, usage,
-                                                     volume.format, pool, &created, nullptr);
+    if (HRESULT result = kxgpu::VolumeTexture::createWith(ours, volume.width, volume.height, volume.depth, usage,
+                                                          volume.format, pool, std::move(volume.voxels), &created);
         FAILED(result))
         return result;
-    // The layer's volumes hold their voxels tightly packed, as the file does.
-    auto* ours = dynamic_cast<kxgpu::VolumeTexture*>(created);
-    if (!ours || !ours->replaceVoxels(std::move(volume.voxels))) {
-        created->Release();
-        return E_FAIL;
-    }
     if (srcInfo) {
         *srcInfo = D3DXIMAGE_INFO{volume.width, volume.height, volume.depth, 1, volume.format,
                                   D3DRTYPE_VOLUMETEXTURE, D3DXIFF_DDS};

@@ -1,5 +1,5 @@
-// Textures, volumes, surfaces and buffers: lock round trips through the GPU, uploads of volumes,
-// read-back of targets, and reference counting.
+// Textures, volumes, surfaces and buffers: lock round trips through the GPU, uploads of volumes
+// and locks that start from what a volume holds, read-back of targets, and reference counting.
 #include "GpuFixture.h"
 
 #include "TestSupport.h"
@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 namespace gputest {
 namespace {
@@ -117,12 +118,49 @@ TEST_F(VolumeUpload, UnlockUploadsUnlessTheLockSaidNoDirtyUpdate) {
     EXPECT_NEAR(sampled(volume.get()), 100.0f, 0.01f);
 }
 
-// A volume that never reached the GPU goes there at its first draw, whatever its lock said.
+// A volume that never reached the GPU goes there at its first draw, whatever its lock said; one
+// never written samples as zeros.
 TEST_F(VolumeUpload, NewVolumeReachesTheGpuAtItsFirstDraw) {
-    Held<IDirect3DVolumeTexture9> volume;
+    Held<IDirect3DVolumeTexture9> volume, unwritten;
     ASSERT_EQ(D3DXCreateVolumeTexture(m_device, 2, 2, 2, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, volume.out()), S_OK);
     fill(volume.get(), 200, D3DLOCK_NO_DIRTY_UPDATE);
     EXPECT_NEAR(sampled(volume.get()), 200.0f, 0.01f);
+    ASSERT_EQ(D3DXCreateVolumeTexture(m_device, 2, 2, 2, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, unwritten.out()), S_OK);
+    EXPECT_NEAR(sampled(unwritten.get()), 0.0f, 0.01f);
+}
+
+// Between locks the voxels live in the texture alone: a lock reads them back, so one that writes
+// a single voxel keeps the others, and changes held back by D3DLOCK_NO_DIRTY_UPDATE carry over
+// into the next lock, whose unlock sends them all up.
+TEST_F(VolumeUpload, LocksStartFromWhatTheVolumeHolds) {
+    Held<IDirect3DVolumeTexture9> volume;
+    ASSERT_EQ(D3DXCreateVolumeTexture(m_device, 2, 2, 2, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, volume.out()), S_OK);
+    fill(volume.get(), 100, D3DLOCK_NOSYSLOCK);
+    auto writeFirstVoxel = [&](std::uint8_t value, DWORD flags) {
+        D3DLOCKED_BOX box{};
+        ASSERT_EQ(volume->LockBox(0, &box, nullptr, flags), S_OK);
+        static_cast<std::uint8_t*>(box.pBits)[0] = value;
+        ASSERT_EQ(volume->UnlockBox(0), S_OK);
+    };
+    auto voxels = [&] {
+        D3DLOCKED_BOX box{};
+        EXPECT_EQ(volume->LockBox(0, &box, nullptr, D3DLOCK_READONLY), S_OK);
+        const auto* bits = static_cast<const std::uint8_t*>(box.pBits);
+        std::vector<std::uint8_t> copy(bits, bits + 8);
+        volume->UnlockBox(0);
+        return copy;
+    };
+    writeFirstVoxel(7, D3DLOCK_NOSYSLOCK);
+    EXPECT_EQ(voxels(), (std::vector<std::uint8_t>{7, 100, 100, 100, 100, 100, 100, 100}));
+    EXPECT_NEAR(sampled(volume.get()), 7.0f, 0.01f);
+
+    writeFirstVoxel(50, D3DLOCK_NO_DIRTY_UPDATE);
+    EXPECT_EQ(voxels()[0], 50);  // the held-back copy, not the texture
+    EXPECT_NEAR(sampled(volume.get()), 7.0f, 0.01f);
+    D3DLOCKED_BOX box{};
+    ASSERT_EQ(volume->LockBox(0, &box, nullptr, D3DLOCK_NOSYSLOCK), S_OK);
+    ASSERT_EQ(volume->UnlockBox(0), S_OK);
+    EXPECT_NEAR(sampled(volume.get()), 50.0f, 0.01f);
 }
 
 TEST_F(VolumeUpload, SixteenBitVolumesKeepTheirRange) {
@@ -187,6 +225,15 @@ TEST_F(Resources, DdsVolumesLoadAsTheFileHoldsThem) {
 
     EXPECT_TRUE(FAILED(load(m_folder / "absent.dds", D3DX_DEFAULT, volume.out(), nullptr)));
     EXPECT_EQ(volume.get(), nullptr);
+    // Into the managed pool the file's voxels go straight to the texture.
+    ASSERT_EQ(D3DXCreateVolumeTextureFromFileExW(m_device, FromUtf8(path.string()).c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                 D3DX_DEFAULT, 1, 0, D3DFMT_FROM_FILE, D3DPOOL_MANAGED,
+                                                 D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr,
+                                                 volume.out()),
+              S_OK);
+    ASSERT_EQ(volume->LockBox(0, &box, nullptr, D3DLOCK_READONLY), S_OK);
+    EXPECT_EQ(std::memcmp(box.pBits, written.voxels.data(), written.voxels.size()), 0);
+    volume->UnlockBox(0);
     EXPECT_EQ(load(path, 4, volume.out(), nullptr), D3DERR_INVALIDCALL);  // not the file's width
     kxtest::writeFileBytes(m_folder / "short.dds", kxtest::readFileBytes(path).substr(0, 100));
     EXPECT_EQ(load(m_folder / "short.dds", D3DX_DEFAULT, volume.out(), nullptr), D3DXERR_INVALIDDATA);
