@@ -43,28 +43,38 @@ void addSoftTissue(Model& m) {
     m.add(ellipsoid({10, 3, 2}, {8, 7, 2.5f}), hu::kCartilage);  // triangular fibrocartilage
 }
 
-// The carpal bones, proximal row first, each carved to the ones before it that it touches.
+// The carpal bones as rounded solids, before their joints are carved.
 struct Carpus {
     Shape scaphoid, lunate, triquetrum, pisiform, capitate, hamate, trapezoid, trapezium;
 };
 
-Carpus carpus() {
-    const Shape scaphoid =
-        smoothUnite(ellipsoid({-15, 1, 12}, {7.5f, 8, 7}), ellipsoid({-21, -4, 22}, {7.5f, 7.5f, 7}), 4);
-    const Shape capitate = smoothUnite(sphere({-1, 1, 20}, 7), ellipsoid({-1, 1, 30.5f}, {8, 9, 10}), 4);
-    const Shape lunate = carved(ellipsoid({1, 1, 9.5f}, {8.5f, 9.5f, 8}), {scaphoid, capitate});
-    const Shape triquetrum = carved(ellipsoid({15, 3, 13.5f}, {7, 7, 7}, rotationXYZ(0, -25, 0)), {lunate});
-    const Shape pisiform = carved(ellipsoid({16, -8.5f, 16}, {5, 4.5f, 5.5f}), {triquetrum});
+Carpus rawCarpus() {
     const Shape hamateBody = ellipsoid({13.5f, 1, 29.5f}, {7.5f, 8.5f, 10}, rotationXYZ(0, -15, 0));
-    const Shape hamate =
-        carved(smoothUnite(hamateBody, capsule({14, -6, 31}, {15, -13, 32}, 3), 2), {capitate, triquetrum});
-    const Shape trapezoid = carved(ellipsoid({-12.5f, 0, 34}, {6, 7, 6.5f}), {capitate, scaphoid});
-    const Shape trapezium =
-        carved(ellipsoid({-22.5f, -3, 35.5f}, {8, 7.5f, 7}, rotationXYZ(0, 30, 0)), {trapezoid, scaphoid});
-    return {scaphoid, lunate, triquetrum, pisiform, capitate, hamate, trapezoid, trapezium};
+    return {smoothUnite(ellipsoid({-15, 1, 12}, {7.5f, 8, 7}), ellipsoid({-21, -4, 22}, {7.5f, 7.5f, 7}), 4),
+            ellipsoid({1, 1, 9.5f}, {8.5f, 9.5f, 8}),
+            ellipsoid({15, 3, 13.5f}, {7, 7, 7}, rotationXYZ(0, -25, 0)),
+            ellipsoid({16, -8.5f, 16}, {5, 4.5f, 5.5f}),
+            smoothUnite(sphere({-1, 1, 20}, 7), ellipsoid({-1, 1, 30.5f}, {8, 9, 10}), 4),
+            smoothUnite(hamateBody, capsule({14, -6, 31}, {15, -13, 32}, 3), 2),
+            ellipsoid({-12.5f, 0, 34}, {6, 7, 6.5f}),
+            ellipsoid({-22.5f, -3, 35.5f}, {8, 7.5f, 7}, rotationXYZ(0, 30, 0))};
 }
 
-void addRadius(Model& m, const Carpus& c) {
+// The convex poles keep their shape (the scaphoid's, the capitate's head); each other bone is
+// carved to the raw neighbours it meets. Carving with the raw shapes keeps each bone's shape a
+// shallow tree.
+Carpus carvedCarpus(const Carpus& raw) {
+    return {raw.scaphoid,
+            carved(raw.lunate, {raw.scaphoid, raw.capitate}),
+            carved(raw.triquetrum, {raw.lunate}),
+            carved(raw.pisiform, {raw.triquetrum}),
+            raw.capitate,
+            carved(raw.hamate, {raw.capitate, raw.triquetrum}),
+            carved(raw.trapezoid, {raw.capitate, raw.scaphoid}),
+            carved(raw.trapezium, {raw.trapezoid, raw.scaphoid})};
+}
+
+void addRadius(Model& m, const Carpus& raw) {
     const Shape shaft = capsule({-12, 2, -150}, {-12, 1.5f, -45}, 9);
     const Shape metaphysis = taperedCapsule({-12, 1.5f, -50}, {-11, 1, -14}, 9.5f, 15);
     const Shape distal = ellipsoid({-11, 1, -6}, {17, 11, 14});
@@ -72,7 +82,7 @@ void addRadius(Model& m, const Carpus& c) {
     // The articular surface: 22 degrees of radial inclination, 11 of palmar tilt.
     const Shape articular = halfSpace({-3, 0, 1}, {0.37f, -0.19f, 0.91f});
     const Shape bone = intersect(smoothUnite({shaft, metaphysis, distal, listerTubercle}, 5), articular);
-    m.addLongBone(roughened(carved(bone, {c.scaphoid, c.lunate, ulnarHead()}), kRoughness),
+    m.addLongBone(roughened(carved(bone, {raw.scaphoid, raw.lunate, ulnarHead()}), kRoughness),
                   {{-12, 2, -150}, {-12, 1.5f, -32}, 9, 12, 0.9f, 2.6f}, limb::kLongBone);
 }
 
@@ -91,7 +101,7 @@ void addCarpus(Model& m, const Carpus& c) {
 
 // The bases of the metacarpals sit in the distal row's facets; their shafts run on out of the
 // field towards the heads.
-void addMetacarpals(Model& m, const Carpus& c) {
+void addMetacarpals(Model& m, const Carpus& raw) {
     struct Ray {
         Vec3 base, baseRadii, head;
         float radius;
@@ -103,7 +113,7 @@ void addMetacarpals(Model& m, const Carpus& c) {
         {{10.5f, 0, 44}, {6, 6.5f, 5}, {13, -3, 105}, 4.0f},
         {{19, 1, 43.5f}, {6, 6, 5}, {25, -2, 100}, 4.0f},
     }};
-    const std::vector<Shape> distalRow{c.trapezium, c.trapezoid, c.capitate, c.hamate};
+    const std::vector<Shape> distalRow{raw.trapezium, raw.trapezoid, raw.capitate, raw.hamate};
     for (const Ray& r : rays) {
         const Shape bone =
             carved(smoothUnite(ellipsoid(r.base, r.baseRadii), capsule(r.base, r.head, r.radius), 3), distalRow);
@@ -117,11 +127,11 @@ void addMetacarpals(Model& m, const Carpus& c) {
 Model buildWrist() {
     Model m;
     addSoftTissue(m);
-    const Carpus bones = carpus();
-    addRadius(m, bones);
+    const Carpus raw = rawCarpus();
+    addRadius(m, raw);
     addUlna(m);
-    addCarpus(m, bones);
-    addMetacarpals(m, bones);
+    addCarpus(m, carvedCarpus(raw));
+    addMetacarpals(m, raw);
     return m;
 }
 
