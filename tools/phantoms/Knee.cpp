@@ -34,7 +34,7 @@ Shape femur() {
     const Shape trochlea = ellipsoid({0, -4, -35}, {27, 13, 19});
     const Shape bone = smoothUnite({shaft, metaphysis, lateralCondyle, medialCondyle, lateralEpicondyle,
                                     medialEpicondyle, adductorTubercle, trochlea},
-                                   7);
+                                   12);
     const Shape trochlearGroove = capsule({0, -23, -62}, {0, -21, -20}, 7);
     const Shape notch = ellipsoid({0, 29, -7}, {10, 22, 22});
     return roughened(subtract(subtract(bone, trochlearGroove), notch), kRoughness);

@@ -81,9 +81,9 @@ void addRibs(Model& m) {
                                        {40, 132, 97, 110},
                                        {64, 132, 97, 112}}};
     for (const Level& l : levels) {
-        const RibSpec spec{{kMidline, 0, l.z}, l.halfWidth, l.halfDepth, 0.74f, l.drop, 4.5f, -1};
-        m.add(costalCartilage(spec, 4.0f), hu::kCartilage + 60);
-        m.addBone(roughened(rib(spec), kRoughness), 1.0f, limb::kLongBone);
+        const RibSpec spec{{kMidline, 0, l.z}, l.halfWidth, l.halfDepth, 0.74f, l.drop, 4, -1};
+        m.add(costalCartilage(spec, 3.5f), hu::kCartilage + 60);
+        m.addBone(roughened(rib(spec), kRoughness), 0.9f, limb::kLongBone);
     }
 }
 

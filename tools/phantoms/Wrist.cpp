@@ -49,15 +49,17 @@ struct Carpus {
 };
 
 Carpus rawCarpus() {
-    const Shape hamateBody = ellipsoid({13.5f, 1, 29.5f}, {7.5f, 8.5f, 10}, rotationXYZ(0, -15, 0));
-    return {smoothUnite(ellipsoid({-15, 1, 12}, {7.5f, 8, 7}), ellipsoid({-21, -4, 22}, {7.5f, 7.5f, 7}), 4),
-            ellipsoid({1, 1, 9.5f}, {8.5f, 9.5f, 8}),
+    // The scaphoid's long axis leans from the lunate out towards the thumb, its distal pole
+    // towards the palm. The blocky bones of the distal row are boxes with well rounded edges and corners.
+    const Shape hamateBody = roundedBox({13.5f, 1, 29.5f}, {6.5f, 8, 9}, 5.5f, rotationXYZ(0, -15, 0));
+    return {taperedCapsule({-13.5f, 1, 10}, {-21.5f, -4, 22.5f}, 6.5f, 6),
+            roundedBox({1, 1, 9.5f}, {8, 9, 7.5f}, 6.5f),
             ellipsoid({15, 3, 13.5f}, {7, 7, 7}, rotationXYZ(0, -25, 0)),
             ellipsoid({16, -8.5f, 16}, {5, 4.5f, 5.5f}),
-            smoothUnite(sphere({-1, 1, 20}, 7), ellipsoid({-1, 1, 30.5f}, {8, 9, 10}), 4),
+            smoothUnite(sphere({-1, 1, 20}, 7), roundedBox({-1, 1, 31}, {7.5f, 8.5f, 9}, 6.5f), 4),
             smoothUnite(hamateBody, capsule({14, -6, 31}, {15, -13, 32}, 3), 2),
-            ellipsoid({-12.5f, 0, 34}, {6, 7, 6.5f}),
-            ellipsoid({-22.5f, -3, 35.5f}, {8, 7.5f, 7}, rotationXYZ(0, 30, 0))};
+            roundedBox({-12.5f, 0, 34}, {5.5f, 6.5f, 6}, 5),
+            roundedBox({-22.5f, -3, 35.5f}, {7.5f, 7, 6.5f}, 5.5f, rotationXYZ(0, 30, 0))};
 }
 
 // The convex poles keep their shape (the scaphoid's, the capitate's head); each other bone is
