@@ -5,6 +5,7 @@
 
 #include "os/Fonts.h"
 #include "os/SdlImGuiDraw.h"
+#include "os/WindowManager.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -64,7 +65,8 @@ public:
         : m_previousContext(ImGui::GetCurrentContext()),
           m_previousGlWindow(SDL_GL_GetCurrentWindow()),
           m_previousGlContext(SDL_GL_GetCurrentContext()),
-          m_previousFocus(SDL_GetKeyboardFocus())
+          m_previousFocus(SDL_GetKeyboardFocus()),
+          m_handsFocus(X11DisplayWithoutWindowManager())
     {
         m_videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         m_context = ImGui::CreateContext();
@@ -83,7 +85,7 @@ public:
         if (m_window)
             SDL_DestroyWindow(m_window);
         // The keyboard goes back where it was: without a window manager nobody else does it.
-        if (m_window && m_previousFocus)
+        if (m_handsFocus && m_window && m_previousFocus)
             SDL_SetWindowInputFocus(m_previousFocus);
         ImGui::DestroyContext(m_context);
         ImGui::SetCurrentContext(m_previousContext);
@@ -119,8 +121,11 @@ public:
             return false;
         SDL_ShowWindow(m_window);
         SDL_RaiseWindow(m_window);
-        // Without a window manager nobody else gives a new window the keyboard.
-        SDL_SetWindowInputFocus(m_window);
+        // Without a window manager nobody else gives a new window the keyboard. With one, focus
+        // is its business: a reparenting manager maps the frame after the window, and asking for
+        // the focus of a window not yet viewable is an X error that ends the program.
+        if (m_handsFocus)
+            SDL_SetWindowInputFocus(m_window);
         return true;
     }
 
@@ -133,6 +138,7 @@ private:
     SDL_Window* m_previousGlWindow;
     SDL_GLContext m_previousGlContext;
     SDL_Window* m_previousFocus;
+    bool m_handsFocus;
     ImGuiContext* m_context = nullptr;
     bool m_videoStarted = false;
     SDL_Window* m_window = nullptr;
