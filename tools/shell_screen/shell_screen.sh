@@ -1,25 +1,18 @@
 #!/usr/bin/env bash
 # The look-and-click check of kestrelix: starts the real program in a virtual X server, takes a
 # screenshot, then works the panel as a teacher would - a body part chosen from the list, the
-# SID slider dragged, MaxIP ticked and the intensity raised, the save button pressed - with a screenshot after each step;
-# the overlay's text must end left of the panel.
+# SID slider dragged, MaxIP ticked and the intensity raised, the save button pressed - with a
+# screenshot after each step; the overlay's text must end left of the panel.
 # The program's home (documents, saved pair, error log) is a folder inside the output folder.
 #   shell_screen.sh path/to/kestrelix output-folder
-# Fails when the program reports an error or the pair is not saved; exits 77 (skipped) when xvfb-run, xdotool or import are missing.
+# Fails when the program reports an error or the pair is not saved; exits 77 (skipped) when a
+# tool is missing.
 set -euo pipefail
 source "$(dirname "$0")/screen_lib.sh"
 
-if [ "${1:-}" != "--inside" ]; then
-  program=${1:?usage: shell_screen.sh path/to/kestrelix output-folder}
-  out=${2:?usage: shell_screen.sh path/to/kestrelix output-folder}
-  for tool in xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-  done
-  mkdir -p "$out"
-  exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" --inside "$(realpath "$program")" "$(realpath "$out")"
-fi
-program=$2
-out=$3
+take_program_and_output "$@"
+run_in_xvfb "" "$0" "$program" "$out"
+
 home=$out/home
 rm -rf "$home"
 mkdir -p "$home"
@@ -28,38 +21,39 @@ HOME=$home "$program" -startx:0 -starty:0 >"$out/program.log" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
-settle() { sleep "${1:-1.5}"; }
-shot() { import -window root -crop 820x620+0+0 "$out/$1.png"; echo "screenshot $out/$1.png"; }
+# The window and a margin round it, named after the step.
+panel_shot() { import -window root -crop 820x620+0+0 "$out/$1.png"; echo "screenshot $out/$1.png"; }
 
 # The window's client area starts at the screen's top left, so screen points are the dialogs'
 # places at 800 x 600 plus each control's rectangle.
+wait_for_window Kestrelix 30
 settle 4
-shot 01_start
+panel_shot 01_start
 # The overlay's second line (the device statistics, rows 15 to 29) ends left of the panel.
 overlap=$(yellow_share "$out/01_start.png" 305 15 495 15)
 [ "$overlap" = 0 ] || { echo "the overlay's text runs into the panel (yellow share $overlap)"; exit 1; }
 
 xdotool mousemove 680 32 click 1; settle 0.5            # open the body-part list
-shot 02_part_list
+panel_shot 02_part_list
 xdotool mousemove 680 71 click 1; settle                # its second item, "Cervical Spine"
-shot 03_cervical_spine
+panel_shot 03_cervical_spine
 
 xdotool mousemove 628 187 mousedown 1; settle 0.3      # the SID slider's thumb at 100
 for _ in $(seq 10); do xdotool mousemove_relative 12 0; sleep 0.1; done
 xdotool mouseup 1; settle
-shot 04_sid_dragged
+panel_shot 04_sid_dragged
 
 xdotool mousemove 737 122 click 1; settle              # MaxIP
-shot 05_maxip
+panel_shot 05_maxip
 # A maximum along the ray is one voxel's worth, far less than a sum: the film needs the
 # intensity slider (its thumb at 50 of 5..120) turned up to show it.
 xdotool mousemove 660 337 mousedown 1; settle 0.3
 for _ in $(seq 12); do xdotool mousemove_relative 12 0; sleep 0.1; done
 xdotool mouseup 1; settle
-shot 06_maxip_intensity
+panel_shot 06_maxip_intensity
 
 xdotool mousemove 250 577 click 1; settle              # the save button
-shot 07_saved
+panel_shot 07_saved
 find "$home" -name '*.png' -printf 'saved %f\n' | sort
 
 xdotool key Escape
