@@ -33,15 +33,16 @@ Uint32 sdlIcon(UINT type)
 }
 
 // SDL's box where it works as a box should; ours where SDL's fails (no X core fonts, no
-// zenity) and where it could not take the keyboard (X11 without a window manager).
+// zenity) and where it could not take the keyboard (X11 without a window manager), which ours
+// then takes itself.
 bool showOnDisplay(const std::string& caption, const std::string& text, UINT type)
 {
     if (!DisplayNamed() || headlessDriverAsked())
         return false;
-    if (!X11DisplayWithoutWindowManager() &&
-        SDL_ShowSimpleMessageBox(sdlIcon(type), caption.c_str(), text.c_str(), nullptr) == 0)
+    const bool unmanaged = X11DisplayWithoutWindowManager();
+    if (!unmanaged && SDL_ShowSimpleMessageBox(sdlIcon(type), caption.c_str(), text.c_str(), nullptr) == 0)
         return true;
-    return kxos::ShowMessageWindow(caption, text);
+    return kxos::ShowMessageWindow(caption, text, unmanaged);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "os/Fonts.h"
 #include "os/SdlImGuiDraw.h"
-#include "os/WindowManager.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -61,12 +60,12 @@ const ImFont* loadFont()
 // the GL context and the keyboard focus are where they were before (the framework's) afterwards.
 class Session {
 public:
-    Session()
+    explicit Session(bool handsFocus)
         : m_previousContext(ImGui::GetCurrentContext()),
           m_previousGlWindow(SDL_GL_GetCurrentWindow()),
           m_previousGlContext(SDL_GL_GetCurrentContext()),
           m_previousFocus(SDL_GetKeyboardFocus()),
-          m_handsFocus(X11DisplayWithoutWindowManager())
+          m_handsFocus(handsFocus)
     {
         m_videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         m_context = ImGui::CreateContext();
@@ -239,9 +238,9 @@ bool handleEvent(Session& session, const SDL_Event& event)
 
 }  // namespace
 
-bool ShowMessageWindow(const std::string& caption, const std::string& text)
+bool ShowMessageWindow(const std::string& caption, const std::string& text, bool handFocus)
 {
-    Session session;
+    Session session(handFocus);
     const ImFont* font = loadFont();
     const Layout layout = layOut(font, text);
     if (!session.open(caption, layout))
