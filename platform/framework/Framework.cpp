@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
-#include <string_view>
 
 FrameworkState::~FrameworkState()
 {
@@ -126,11 +125,6 @@ bool videoDriverAsked()
     return driver && *driver;
 }
 
-bool isHeadlessDriver(const char* driver)
-{
-    return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
-}
-
 HRESULT failWindowCreation(const FrameworkState& state, const std::string& reason)
 {
     std::fprintf(stderr, "%s: the window cannot be created: %s\n", ToUtf8(state.title).c_str(), reason.c_str());
@@ -149,7 +143,7 @@ HRESULT startVideo(FrameworkState& state)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return failWindowCreation(state, SDL_GetError());
     state.videoStarted = true;
-    if (!asked && isHeadlessDriver(SDL_GetCurrentVideoDriver()))
+    if (!asked && IsHeadlessVideoDriver(SDL_GetCurrentVideoDriver()))
         return failWindowCreation(state, "no display can be opened");
     return S_OK;
 }

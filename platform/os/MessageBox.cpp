@@ -1,5 +1,6 @@
 // The message box (see Os.h): SDL's own box where it can show one and take the keyboard, else
-// our message window, else - with no display at all - a line on standard error.
+// our message window, else - with no display at all - a line on standard error. Also the two
+// questions about the display that it shares with the framework's window creation.
 #include "os/Os.h"
 
 #include "os/MessageWindow.h"
@@ -12,13 +13,6 @@
 #include <string_view>
 
 namespace {
-
-// The headless drivers that tests ask for have nothing to show a box on.
-bool headlessDriverAsked()
-{
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
-}
 
 Uint32 sdlIcon(UINT type)
 {
@@ -37,7 +31,8 @@ Uint32 sdlIcon(UINT type)
 // then takes itself.
 bool showOnDisplay(const std::string& caption, const std::string& text, UINT type)
 {
-    if (!DisplayNamed() || headlessDriverAsked())
+    // The headless drivers that tests ask for have nothing to show a box on.
+    if (!DisplayNamed() || IsHeadlessVideoDriver(std::getenv("SDL_VIDEODRIVER")))
         return false;
     const bool unmanaged = X11DisplayWithoutWindowManager();
     if (!unmanaged && SDL_ShowSimpleMessageBox(sdlIcon(type), caption.c_str(), text.c_str(), nullptr) == 0)
@@ -52,6 +47,11 @@ bool DisplayNamed()
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+}
+
+bool IsHeadlessVideoDriver(const char* name)
+{
+    return name && (std::string_view(name) == "offscreen" || std::string_view(name) == "dummy");
 }
 
 int MessageBoxW(HWND /*owner*/, LPCWSTR text, LPCWSTR caption, UINT type)

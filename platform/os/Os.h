@@ -41,6 +41,10 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 // Whether the environment names a display to open windows on (DISPLAY or WAYLAND_DISPLAY).
 bool DisplayNamed();
 
+// Whether an SDL video driver of that name shows nothing a person could see: SDL's
+// "offscreen" and "dummy", which the tests ask for. False for no name.
+bool IsHeadlessVideoDriver(const char* name);
+
 // Wide text (UTF-32 here) to and from the UTF-8 that file-system calls take. Invalid code
 // points become U+FFFD.
 std::string ToUtf8(std::wstring_view text);
