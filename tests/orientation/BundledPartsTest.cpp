@@ -128,8 +128,7 @@ TEST_F(BundledPart, LumbarSpineLiverOnThePatientsRightBrightensTheFilmsUpperLeft
     ASSERT_FALSE(film.pixels.empty());
     // Beside the upper lumbar spine: the liver on the patient's right, the gas of the stomach
     // and the colon's left flexure on the left.
-    const Region filmLeft = Region{0.05, 0, 0.35, 1}.rows(0, 1);
-    const Region upperLeft{filmLeft.left, part.top, filmLeft.right, part.top + 0.25 * (part.bottom - part.top)};
+    const Region upperLeft{0.05, part.top, 0.35, part.top + 0.25 * (part.bottom - part.top)};
     const double liverSide = film.meanBrightness(upperLeft), otherSide = film.meanBrightness(upperLeft.mirrored());
     EXPECT_GT(liverSide, 2 * otherSide) << "the liver must lie on the film's left: left " << liverSide << ", right "
                                         << otherSide;
@@ -145,10 +144,8 @@ TEST_F(BundledPart, CervicalSpineHeadTiltedRightSideUpShowsOnTheFilmsLeft) {
     // The head lies tilted, its right side up (the right's fillings sit in the upper teeth,
     // the left's in the lower): the volume's top cuts more skull on the patient's right, and
     // just below it the skull base reaches lower on the left.
-    const Region top = Region{0.2, 0, 0.5, 1}.rows(0, 1);
-    const Region cut{top.left, part.top, top.right, part.top + 0.1 * (part.bottom - part.top)};
-    const Region base{top.left, part.top + 0.15 * (part.bottom - part.top), top.right,
-                      part.top + 0.35 * (part.bottom - part.top)};
+    const Region cut{0.2, part.top, 0.5, part.top + 0.1 * (part.bottom - part.top)};
+    const Region base{0.2, part.top + 0.15 * (part.bottom - part.top), 0.5, part.top + 0.35 * (part.bottom - part.top)};
     const double cutLeft = film.meanBrightness(cut), cutRight = film.meanBrightness(cut.mirrored());
     const double baseLeft = film.meanBrightness(base), baseRight = film.meanBrightness(base.mirrored());
     EXPECT_GT(cutLeft, 1.25 * cutRight) << "top of the volume: left " << cutLeft << ", right " << cutRight;

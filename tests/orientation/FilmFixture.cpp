@@ -42,14 +42,6 @@ double Film::meanBrightness(Region region) const {
     return count > 0 ? sum / count : 0;
 }
 
-double Film::brightest(Region region) const {
-    const PixelSpan s = pixelsOf(*this, region);
-    double most = 0;
-    for (int y = s.y0; y < s.y1; ++y)
-        for (int x = s.x0; x < s.x1; ++x) most = std::max(most, brightness(x, y));
-    return most;
-}
-
 std::optional<FilmPoint> Film::brightCentre(Region region, double fraction) const {
     const PixelSpan s = pixelsOf(*this, region);
     double darkest = 255, most = 0;

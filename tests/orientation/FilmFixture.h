@@ -37,7 +37,6 @@ struct Film {
     // The mean of the red, green and blue channels, 0..255.
     double brightness(int x, int y) const;
     double meanBrightness(Region region) const;
-    double brightest(Region region) const;
     // The centre of the pixels of `region` at least `fraction` of the way from the region's
     // darkest to its brightest pixel; nothing when the region is one flat grey.
     std::optional<FilmPoint> brightCentre(Region region, double fraction) const;

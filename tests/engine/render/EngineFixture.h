@@ -21,6 +21,9 @@
 
 namespace kxengine {
 
+// The description of a body part whose volume fills its whole box, 0.25 on each side.
+inline const std::string kUnitBox = "0.25 0.25 0.25 0.25 0.25 0.25 0 0 0";
+
 // The owner's way to end an engine: destroy, then free the record.
 struct EngineDeleter {
     void operator()(cDRR_Engine* engine) const;

@@ -59,14 +59,10 @@ RadiographTest::Rendered RadiographTest::render(const std::wstring& stem, kxref:
     out.engine = createLoadedEngine(stem, setup);
     setup.stepTable = readStepTable(*out.engine);
     out.reference = kxref::accumulate(setup, readUploadedVolume(*out.engine));
-    rerender(out);
+    out.engine->render();
+    out.accumulation = readAccumulation(*out.engine);
+    out.film = readFilm(*out.engine);
     return out;
-}
-
-void RadiographTest::rerender(Rendered& r) {
-    r.engine->render();
-    r.accumulation = readAccumulation(*r.engine);
-    r.film = readFilm(*r.engine);
 }
 
 std::wstring RadiographTest::box(const std::string& dat) {
@@ -74,7 +70,7 @@ std::wstring RadiographTest::box(const std::string& dat) {
 }
 
 std::wstring RadiographTest::sphere() {
-    return writeBodyPart("sphere", kVoxels, kVoxels, kVoxels, sphereValue, "0.25 0.25 0.25 0.25 0.25 0.25 0 0 0");
+    return writeBodyPart("sphere", kVoxels, kVoxels, kVoxels, sphereValue, kUnitBox);
 }
 
 }  // namespace kxengine

@@ -39,12 +39,11 @@ protected:
         FilmImage film;
     };
 
-    // Renders the body part with `setup` and computes the reference accumulation beside it.
+    // Renders the body part with `setup`, reads both targets back and computes the reference
+    // accumulation beside them.
     Rendered render(const std::wstring& stem, kxref::Setup setup);
-    // Renders again with the engine's current settings and reads both targets back.
-    static void rerender(Rendered& r);
 
-    std::wstring box(const std::string& dat = "0.25 0.25 0.25 0.25 0.25 0.25 0 0 0");
+    std::wstring box(const std::string& dat = kUnitBox);
     std::wstring sphere();
 };
 

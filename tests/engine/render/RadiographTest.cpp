@@ -139,8 +139,8 @@ TEST_F(RadiographTest, FilmCurveMapsTheExposure) {
 TEST_F(RadiographTest, FaintPassesStillAddUp) {
     kxref::Setup setup;
     setup.intensity = 0.0035608960f;  // intensity slider 25
-    const std::wstring stem = writeBodyPart("soft", kVoxels, kVoxels, kVoxels, [](int, int, int) { return std::uint8_t{12}; },
-                                            "0.25 0.25 0.25 0.25 0.25 0.25 0 0 0");
+    const std::wstring stem =
+        writeBodyPart("soft", kVoxels, kVoxels, kVoxels, [](int, int, int) { return std::uint8_t{12}; }, kUnitBox);
     Rendered r = render(stem, setup);
     const float perPass = 12.0f * (11.0f / 255.0f) * setup.intensity;
     ASSERT_LT(perPass, 0.5 * kStep);

@@ -9,8 +9,6 @@
 namespace kxengine {
 namespace {
 
-const std::string kUnitBox = "0.25 0.25 0.25 0.25 0.25 0.25 0 0 0";
-
 class PipelineTest : public EngineTest {
 protected:
     EnginePtr loadedEngine(const kxref::Setup& setup) {

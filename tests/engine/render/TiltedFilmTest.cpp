@@ -118,8 +118,7 @@ TEST_F(TiltedFilmTest, CentredBeadStaysAtTheFilmCentre) {
                           {25, 100, -20, 35}, {100, 40, 45, 0}, {100, 40, 30, -30}, {60, 60, 0, 0}};
     kxref::Setup setup;
     setup.intensity = 0.02f;
-    const std::wstring stem = writeBodyPart("bead", kVoxels, kVoxels, kVoxels, beads({{31.5, 31.5, 31.5}}, 4.0),
-                                            "0.25 0.25 0.25 0.25 0.25 0.25 0 0 0");
+    const std::wstring stem = writeBodyPart("bead", kVoxels, kVoxels, kVoxels, beads({{31.5, 31.5, 31.5}}, 4.0), kUnitBox);
     EnginePtr engine = createLoadedEngine(stem, setup);
     const kxref::Point2 centre{setup.side / 2.0, setup.side / 2.0};
     for (const Tilt& tilt : tilts) {
@@ -142,8 +141,7 @@ TEST_F(TiltedFilmTest, GridShowsTheKeystoneTheGeometryPredicts) {
             nodes.push_back({31.5 + (i - 2) * kSpacing, 31.5, 31.5 + (j - 2) * kSpacing});
     kxref::Setup setup;
     setup.intensity = 0.06f;
-    const std::wstring stem =
-        writeBodyPart("grid", kVoxels, kVoxels, kVoxels, beads(nodes, 1.5), "0.25 0.25 0.25 0.25 0.25 0.25 0 0 0");
+    const std::wstring stem = writeBodyPart("grid", kVoxels, kVoxels, kVoxels, beads(nodes, 1.5), kUnitBox);
     EnginePtr engine = createLoadedEngine(stem, setup);
 
     for (const Tilt& tilt : {Tilt{25, 100, 30, 0}, Tilt{50, 60, 0, -30}, Tilt{60, 60, -25, 20}}) {
