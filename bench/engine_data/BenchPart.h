@@ -19,7 +19,7 @@ public:
     BenchPart(const BenchPart&) = delete;
     BenchPart& operator=(const BenchPart&) = delete;
 
-    // Empty when the part or the device could not be made (the reason went to standard error).
+    // False when the part or the device could not be made (the reason went to standard error).
     bool ready() const { return m_device != nullptr && !m_stem.empty(); }
     const std::wstring& stem() const { return m_stem; }
     IDirect3DDevice9* device() const { return m_device; }

@@ -99,10 +99,10 @@ struct ID3DXEffect : IUnknown {
 };
 
 // Loads an effect container. A missing file gives D3DERR_NOTAVAILABLE; a truncated or foreign
-// file D3DXERR_INVALIDDATA; memory that cannot be had E_OUTOFMEMORY. Every pass is compiled and linked here; a technique with a pass that
-// fails is skipped by FindNextValidTechnique, which fails when no technique is left. When
-// compilationErrors is given, it receives the GLSL logs of the passes that failed (nullptr when
-// there are none).
+// file D3DXERR_INVALIDDATA; memory that cannot be had E_OUTOFMEMORY. Every pass is compiled
+// and linked here; a technique with a pass that fails is skipped by FindNextValidTechnique,
+// which fails when no technique is left. When compilationErrors is given, it receives the GLSL
+// logs of the passes that failed (nullptr when there are none).
 HRESULT D3DXCreateEffectFromFileW(IDirect3DDevice9* device, LPCWSTR srcFile, const D3DXMACRO* defines,
                                   ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool,
                                   ID3DXEffect** effect, ID3DXBuffer** compilationErrors);

@@ -29,9 +29,9 @@ DWORD GetLastError();
 void GetSystemTime(SYSTEMTIME* time);
 
 // A modal message box with one OK button, waiting until it is dismissed: SDL's box where it can
-// show one and take the keyboard, else a small window of our own (os/MessageWindow.h). Only without a display (or
-// under a headless video driver) does the text go to standard error instead, so a headless run
-// never blocks. Returns IDOK.
+// show one and take the keyboard, else a small window of our own (os/MessageWindow.h). Only
+// without a display (or under a headless video driver) does the text go to standard error
+// instead, so a headless run never blocks. Returns IDOK.
 constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_ICONWARNING = 0x30;
 constexpr UINT MB_ICONERROR = 0x10;

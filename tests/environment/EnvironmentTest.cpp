@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // HOME is where wxWidgets keeps the single-instance lock on Linux when the session has no
-// runtime folder (XDG_RUNTIME_DIR, unset here); the user's default locale comes from LANG. Both are set for the test, and the run-time locale starts as "C".
+// runtime folder (XDG_RUNTIME_DIR, unset here); the user's default locale comes from LANG. Both
+// are set for the test, and the run-time locale starts as "C".
 class Environment : public ::testing::Test {
 protected:
     void SetUp() override { std::setlocale(LC_ALL, "C"); }

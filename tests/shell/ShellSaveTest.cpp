@@ -1,6 +1,6 @@
-// Saving: the pair of PNG files with their names and sizes and the caption that names the next
-// pair; an unmakeable save folder reported in the warning text and the error log, and files
-// that cannot be written reported while the run goes on.
+// Saving: the pair of PNG files with their names and sizes and the caption that names the pair
+// its latest press wrote; an unmakeable save folder reported in the warning text and the error
+// log, and files that cannot be written reported while the run goes on.
 #include "ShellFixture.h"
 
 #include "shell/MainControls.h"

@@ -1,8 +1,7 @@
 // The rendered radiograph against the CPU reference, on phantoms built here: a uniform box (sum
 // proportional to the chord), a flat box (steps weighted by physical length), a smooth dense
 // sphere off the centre (moving and magnifying with OID), the maximum mode, round and
-// rectangular fields, the film curve, and a head with the source inside its box or behind it. Differences are counted in steps of 1/255, the film's
-// resolution.
+// rectangular fields, the film curve, and a head with the source inside its box or behind it.
 #include "RadiographSupport.h"
 
 #include <algorithm>
@@ -151,7 +150,8 @@ TEST_F(RadiographTest, FaintPassesStillAddUp) {
 
 // A head in the skull's box (0.245 x 0.245 x 0.162): an ellipsoidal bone shell round soft
 // tissue, with two dense lumps off the centre (where a view from close by still sees them), so
-// that two films correlate only where they show the same anatomy. Air fills the box's top 0.03, as round a real head.
+// that two films correlate only where they show the same anatomy. Air fills the box's top 0.03,
+// as round a real head.
 constexpr int kHeadSide = 64, kHeadDepth = 42;
 const std::string kHeadBox = "0.245 0.245 0.162 0.245 0.245 0.162 0 0 0";
 
