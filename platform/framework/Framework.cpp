@@ -132,7 +132,8 @@ HRESULT failWindowCreation(const FrameworkState& state, const std::string& reaso
 }
 
 // SDL falls back to its invisible offscreen driver where no display can be opened; a window
-// that nobody can see is no window, so that counts as a failure here.
+// that nobody can see is no window, so that counts as a failure here. The fallback is let go
+// again, so that a later attempt asks SDL afresh instead of finding video started.
 HRESULT startVideo(FrameworkState& state)
 {
     if (state.videoStarted)
@@ -142,9 +143,11 @@ HRESULT startVideo(FrameworkState& state)
         return failWindowCreation(state, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return failWindowCreation(state, SDL_GetError());
-    state.videoStarted = true;
-    if (!asked && IsHeadlessVideoDriver(SDL_GetCurrentVideoDriver()))
+    if (!asked && IsHeadlessVideoDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return failWindowCreation(state, "no display can be opened");
+    }
+    state.videoStarted = true;
     return S_OK;
 }
 
